@@ -1,0 +1,69 @@
+#include "WireText.h"
+
+#include <array>
+
+namespace {
+
+// Windows-1252 for 0x80..0x9F; the undefined bytes keep their own value.
+constexpr std::array<char16_t, 32> highControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::array<char16_t, 256> makeDecodeTable()
+{
+    std::array<char16_t, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = char16_t(i);
+    for (int i = 0; i < 32; ++i)
+        table[0x80 + i] = highControls[i];
+    return table;
+}
+
+constexpr std::array<char16_t, 256> decodeTable = makeDecodeTable();
+
+} // namespace
+
+QChar wireChar(unsigned char byte)
+{
+    return QChar(decodeTable[byte]);
+}
+
+int wireByte(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (highControls[i] == u)
+            return 0x80 + i;
+    return -1;
+}
+
+QString fromWire(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
+        out[i] = decodeTable[in[i]];
+    return text;
+}
+
+QByteArray toWire(QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out[i] = char(u);
+        } else {
+            const int b = wireByte(QChar(u));
+            out[i] = b < 0 ? '?' : char(b);
+        }
+    }
+    return bytes;
+}
