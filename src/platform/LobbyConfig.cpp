@@ -41,9 +41,8 @@ QString LobbyConfig::configPath()
     const QString fromEnvironment = qEnvironmentVariable("ZORVIK_CONF");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString programFolder = QCoreApplication::instance()
-                                      ? QCoreApplication::applicationDirPath()
-                                      : QDir::currentPath();
+    const QString programFolder =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(programFolder).filePath(QStringLiteral("lobby.conf"));
 }
 

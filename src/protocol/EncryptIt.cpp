@@ -2,11 +2,22 @@
 
 #include "WireText.h"
 
+#include <cstring>
+
 void scrambleInPlace(char *data, qsizetype size, quint16 key)
 {
     const unsigned char mask = static_cast<unsigned char>(key >> 8);
+    // Eight bytes at a time: the receive path runs this over every line.
+    const quint64 wide = 0x0101010101010101ULL * mask;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        word ^= wide;
+        std::memcpy(data + i, &word, 8);
+    }
     unsigned char *bytes = reinterpret_cast<unsigned char *>(data);
-    for (qsizetype i = 0; i < size; ++i)
+    for (; i < size; ++i)
         bytes[i] ^= mask;
 }
 

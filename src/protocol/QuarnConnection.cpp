@@ -19,6 +19,17 @@ QString text(QByteArrayView bytes)
     return fromWire(bytes);
 }
 
+// Command words and kinds are short; a plain loop beats a call to memcmp for every line.
+bool sameWord(QByteArrayView word, QByteArrayView candidate)
+{
+    if (word.size() != candidate.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (word[i] != candidate[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 // Dispatch order follows the catalogue; the first equal word decides.
@@ -295,6 +306,19 @@ void TQuarnConnection::onConnectTimeout()
     emit errorReported(socketErrorMessage(ETIMEDOUT));
 }
 
+// Decoding every line for OnStringRead costs; do it only while someone listens.
+void TQuarnConnection::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&TQuarnConnection::OnStringRead))
+        ++m_stringReadListeners;
+}
+
+void TQuarnConnection::disconnectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&TQuarnConnection::OnStringRead))
+        --m_stringReadListeners;
+}
+
 // ---- receiving ---------------------------------------------------------------------------
 
 void TQuarnConnection::receiveBytes(QByteArrayView bytes)
@@ -349,7 +373,7 @@ bool TQuarnConnection::handleLine(QByteArray &line)
 {
     if (m_onDecryptString)
         m_onDecryptString(line);
-    if (isSignalConnected(QMetaMethod::fromSignal(&TQuarnConnection::OnStringRead)))
+    if (m_stringReadListeners > 0)
         emit OnStringRead(text(line));
     QByteArrayView rest(line);
     const QByteArrayView command = SplitFirst(rest, '|');
@@ -370,7 +394,7 @@ void TQuarnConnection::protocolError()
 bool TQuarnConnection::HandleMessage(QByteArrayView rest, QByteArrayView command)
 {
     for (const CatalogueEntry &entry : catalogue)
-        if (entry.word == command)
+        if (sameWord(entry.word, command))
             return (this->*entry.handler)(rest);
     return true;
 }
@@ -426,7 +450,7 @@ bool TQuarnConnection::onSend(QByteArrayView rest)
     const QByteArrayView sender = SplitFirst(rest, '|');
     const QByteArrayView kind = SplitFirst(rest, '|');
     for (const auto &entry : kinds) {
-        if (entry.kind == kind) {
+        if (sameWord(entry.kind, kind)) {
             emit(this->*entry.signal)(text(rest), text(sender));
             break;
         }
@@ -634,8 +658,7 @@ void TQuarnConnection::armFlushTimer()
 
 void TQuarnConnection::Flush()
 {
-    if (m_sendQueue.empty() || !m_socket ||
-        m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_sendQueue.empty() || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     while (!m_sendQueue.empty() && m_socket &&
            m_socket->state() == QAbstractSocket::ConnectedState) {
@@ -656,8 +679,8 @@ void TQuarnConnection::Login(const QString &name, const QString &password)
 
 void TQuarnConnection::LoginNew(const QString &name, const QString &record)
 {
-    SendLine(QStringLiteral("LOGINNEW|") + name + QLatin1Char('|') +
-             QLatin1String(revisionTag) + QLatin1Char('|') + record);
+    SendLine(QStringLiteral("LOGINNEW|") + name + QLatin1Char('|') + QLatin1String(revisionTag) +
+             QLatin1Char('|') + record);
 }
 
 void TQuarnConnection::JoinSubject(const QString &room)
@@ -678,17 +701,38 @@ void TQuarnConnection::SendUserUpdate()
              QLatin1Char('|'));
 }
 
-void TQuarnConnection::SendChat(const QString &x) { SendLine(QStringLiteral("SEND|CHAT|") + x); }
-void TQuarnConnection::SendGhat(const QString &x) { SendLine(QStringLiteral("SEND|GHAT|") + x); }
-void TQuarnConnection::SendPmes(const QString &x) { SendLine(QStringLiteral("SEND|PMES|") + x); }
+void TQuarnConnection::SendChat(const QString &x)
+{
+    SendLine(QStringLiteral("SEND|CHAT|") + x);
+}
+void TQuarnConnection::SendGhat(const QString &x)
+{
+    SendLine(QStringLiteral("SEND|GHAT|") + x);
+}
+void TQuarnConnection::SendPmes(const QString &x)
+{
+    SendLine(QStringLiteral("SEND|PMES|") + x);
+}
 void TQuarnConnection::SendDatasend(const QString &x)
 {
     SendLine(QStringLiteral("SEND|DATASEND|") + x);
 }
-void TQuarnConnection::SendIPTJ(const QString &x) { SendLine(QStringLiteral("SEND|IPTJ|") + x); }
-void TQuarnConnection::SendIGNO(const QString &x) { SendLine(QStringLiteral("SEND|IGNO|") + x); }
-void TQuarnConnection::SendJOIN(const QString &x) { SendLine(QStringLiteral("SEND|JOIN|") + x); }
-void TQuarnConnection::SendInvite(const QString &x) { SendLine(QStringLiteral("INVITE|") + x); }
+void TQuarnConnection::SendIPTJ(const QString &x)
+{
+    SendLine(QStringLiteral("SEND|IPTJ|") + x);
+}
+void TQuarnConnection::SendIGNO(const QString &x)
+{
+    SendLine(QStringLiteral("SEND|IGNO|") + x);
+}
+void TQuarnConnection::SendJOIN(const QString &x)
+{
+    SendLine(QStringLiteral("SEND|JOIN|") + x);
+}
+void TQuarnConnection::SendInvite(const QString &x)
+{
+    SendLine(QStringLiteral("INVITE|") + x);
+}
 void TQuarnConnection::SendAdmin(const QString &x)
 {
     SendLine(QStringLiteral("HADMIN|") + m_moderatorCode + QLatin1Char('|') + x);
@@ -697,8 +741,14 @@ void TQuarnConnection::SendDeleteGame(const QString &x)
 {
     SendLine(QStringLiteral("DELETEGAME|") + x);
 }
-void TQuarnConnection::SendPrivate(const QString &x) { SendLine(QStringLiteral("PRIVATE|") + x); }
-void TQuarnConnection::SendAddGame(const QString &x) { SendLine(QStringLiteral("ADDGAME|") + x); }
+void TQuarnConnection::SendPrivate(const QString &x)
+{
+    SendLine(QStringLiteral("PRIVATE|") + x);
+}
+void TQuarnConnection::SendAddGame(const QString &x)
+{
+    SendLine(QStringLiteral("ADDGAME|") + x);
+}
 void TQuarnConnection::SendAddAssisted(const QString &x)
 {
     SendLine(QStringLiteral("ADDASSISTED|") + x);

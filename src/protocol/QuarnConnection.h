@@ -157,6 +157,9 @@ protected:
 
     void SendLine(const QString &line);
 
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     using Handler = bool (TQuarnConnection::*)(QByteArrayView rest);
     struct CatalogueEntry
@@ -219,6 +222,7 @@ private:
     QByteArray m_receiveBuffer;
     qsizetype m_consumed = 0;
     int m_readDepth = 0;
+    int m_stringReadListeners = 0;
     // One line buffer per nesting level of the receive step, reused from line to line.
     std::deque<QByteArray> m_lineBuffers;
 

@@ -17,8 +17,9 @@ QString formatRecordDate(double dayCount)
     const char *e = std::strchr(buffer, 'E');
     const int exponent = std::atoi(e + 1);
     char out[32];
-    std::snprintf(out, sizeof out, "%c%.*sE%c%04d", std::signbit(dayCount) && dayCount != 0 ? '-' : ' ',
-                  int(e - buffer), buffer, exponent < 0 ? '-' : '+', std::abs(exponent));
+    std::snprintf(out, sizeof out, "%c%.*sE%c%04d",
+                  std::signbit(dayCount) && dayCount != 0 ? '-' : ' ', int(e - buffer), buffer,
+                  exponent < 0 ? '-' : '+', std::abs(exponent));
     return QString::fromLatin1(out);
 }
 

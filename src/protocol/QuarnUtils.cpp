@@ -1,5 +1,7 @@
 #include "QuarnUtils.h"
 
+#include <cstring>
+
 QString SplitFirst(QString &text, QChar separator)
 {
     const qsizetype at = text.indexOf(separator);
@@ -28,12 +30,17 @@ QStringView SplitFirst(QStringView &text, QChar separator)
 
 QByteArrayView SplitFirst(QByteArrayView &text, char separator)
 {
-    const qsizetype at = text.indexOf(separator);
-    if (at < 0) {
+    // memchr directly: this runs several times for every received line.
+    const char *found =
+        text.isEmpty()
+            ? nullptr
+            : static_cast<const char *>(std::memchr(text.data(), separator, size_t(text.size())));
+    if (!found) {
         const QByteArrayView head = text;
         text = QByteArrayView();
         return head;
     }
+    const qsizetype at = found - text.data();
     const QByteArrayView head = text.first(at);
     text = text.sliced(at + 1);
     return head;

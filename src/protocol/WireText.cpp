@@ -1,15 +1,15 @@
 #include "WireText.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
 // Windows-1252 for 0x80..0x9F; the undefined bytes keep their own value.
 constexpr std::array<char16_t, 32> highControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr std::array<char16_t, 256> makeDecodeTable()
 {
@@ -43,11 +43,24 @@ int wireByte(QChar c)
 
 QString fromWire(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    // Latin-1 agrees with the code page everywhere but 0x80..0x9F: widen every byte (a loop
+    // the compiler vectorises) and patch that range only when a line has such bytes.
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return QString();
+    QString text(n, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const unsigned char *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
-        out[i] = decodeTable[in[i]];
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        out[i] = in[i];
+        high |= in[i];
+    }
+    if (high & 0x80) {
+        for (qsizetype i = 0; i < n; ++i)
+            if ((in[i] & 0xE0) == 0x80)
+                out[i] = decodeTable[in[i]];
+    }
     return text;
 }
 

@@ -56,8 +56,8 @@ bool ScriptedServer::waitForLines(int count, int client, int timeoutMs)
 
 bool ScriptedServer::waitForClientClosed(int client, int timeoutMs)
 {
-    return QTest::qWaitFor(
-        [&] { return client < m_clients.size() && m_clients[client]->closed; }, timeoutMs);
+    return QTest::qWaitFor([&] { return client < m_clients.size() && m_clients[client]->closed; },
+                           timeoutMs);
 }
 
 QByteArray ScriptedServer::scrambledLine(const QString &plain, quint16 key)

@@ -76,7 +76,7 @@ QString statsText(const TQuarnServerStats &stats)
     auto number = [](double value) {
         return QString::number(value, 'g', QLocale::FloatingPointShortest);
     };
-    return QStringList{number(stats.Value1),      number(stats.Value2),
+    return QStringList{number(stats.Value1),          number(stats.Value2),
                        QString::number(stats.Count1), QString::number(stats.Count2),
                        QString::number(stats.Count3), QString::number(stats.Count4),
                        QString::number(stats.Count5), QString::number(stats.Count6)}

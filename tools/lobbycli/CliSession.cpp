@@ -1,8 +1,8 @@
 #include "CliSession.h"
 
 #include "CliEscaping.h"
-#include "EventLog.h"
 #include "EncryptIt.h"
+#include "EventLog.h"
 #include "WireText.h"
 
 #include <unistd.h>
@@ -14,8 +14,10 @@ CliSession::CliSession(const Options &options, QTextStream &out, QTextStream &er
     : QObject(parent), m_options(options), m_out(out), m_err(err)
 {
     const quint16 key = options.scrambleKey;
-    m_connection.setOnEncryptString([key](QByteArray &line) { line = Encrypt(std::move(line), key); });
-    m_connection.setOnDecryptString([key](QByteArray &line) { line = Decrypt(std::move(line), key); });
+    m_connection.setOnEncryptString(
+        [key](QByteArray &line) { line = Encrypt(std::move(line), key); });
+    m_connection.setOnDecryptString(
+        [key](QByteArray &line) { line = Decrypt(std::move(line), key); });
     m_connection.setModeratorCode(options.moderatorCode);
     m_drainTimer.setInterval(10);
     connect(&m_drainTimer, &QTimer::timeout, this, &CliSession::closeWhenSent);

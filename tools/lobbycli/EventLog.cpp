@@ -28,9 +28,10 @@ void connectEventLog(TQuarnConnection *c, QObject *context, EventSink sink, bool
     QObject::connect(c, &C::OnIGNOReceived, context, from("OnIGNOReceived"));
     QObject::connect(c, &C::OnJOINReceived, context, from("OnJOINReceived"));
     QObject::connect(c, &C::OnConnected, context, [sink] { sink("OnConnected", {}); });
-    QObject::connect(c, &C::OnCustomMessage, context, [sink](const QString &type, const QString &t) {
-        sink("OnCustomMessage", {type, t});
-    });
+    QObject::connect(c, &C::OnCustomMessage, context,
+                     [sink](const QString &type, const QString &t) {
+                         sink("OnCustomMessage", {type, t});
+                     });
     QObject::connect(c, &C::OnDataReceived, context, from("OnDataReceived"));
     QObject::connect(c, &C::OnDisconnected, context, [sink] { sink("OnDisconnected", {}); });
     QObject::connect(c, &C::OnJoinSubject, context, text("OnJoinSubject"));

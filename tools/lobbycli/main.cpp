@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
                       QStringLiteral("H"), config.server});
     parser.addOption({QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("P"),
                       QString::number(config.lobbyPort)});
-    parser.addOption({QStringLiteral("user"), QStringLiteral("Player name."), QStringLiteral("NAME")});
+    parser.addOption(
+        {QStringLiteral("user"), QStringLiteral("Player name."), QStringLiteral("NAME")});
     parser.addOption(
         {QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("PASS")});
     parser.addOption({QStringLiteral("new"), QStringLiteral("Create the account (LOGINNEW).")});

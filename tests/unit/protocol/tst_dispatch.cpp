@@ -81,12 +81,10 @@ void TestDispatch::catalogue_data()
         QTest::newRow(name) << line << events;
     };
     row("login failed", "LOGIN|FAILED|Wrong password", {"OnLoginFailed\tWrong password"});
-    row("success in lower case fails", "LOGIN|success|bob^pw^",
-        {"OnLoginFailed\tbob^pw^"});
+    row("success in lower case fails", "LOGIN|success|bob^pw^", {"OnLoginFailed\tbob^pw^"});
     row("new success", "NEWSUCCESS|made|it", {"OnNewSuccess\tmade|it"});
     row("datasend", "DATASEND|a|b", {"OnDatasendReceived\ta|b\t"});
-    row("chat keeps the rest uncut", "SEND|bob|CHAT|hi|there",
-        {"OnChatReceived\thi|there\tbob"});
+    row("chat keeps the rest uncut", "SEND|bob|CHAT|hi|there", {"OnChatReceived\thi|there\tbob"});
     row("ghat", "SEND|amy|GHAT|hello|clBlue", {"OnGhatReceived\thello|clBlue\tamy"});
     row("pmes", "SEND|amy|PMES|psst", {"OnPmesReceived\tpsst\tamy"});
     row("invite", "SEND|amy|INVITE|come", {"OnInviteReceived\tcome\tamy"});

@@ -41,10 +41,14 @@ void TestLobbyCli::escaping_data()
 {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("plain") << "hello" << "hello";
-    QTest::newRow("tab") << "a\tb" << "a\\tb";
-    QTest::newRow("line ends") << "a\r\nb" << "a\\r\\nb";
-    QTest::newRow("backslash") << "c:\\x\\n" << "c:\\\\x\\\\n";
+    QTest::newRow("plain") << "hello"
+                           << "hello";
+    QTest::newRow("tab") << "a\tb"
+                         << "a\\tb";
+    QTest::newRow("line ends") << "a\r\nb"
+                               << "a\\r\\nb";
+    QTest::newRow("backslash") << "c:\\x\\n"
+                               << "c:\\\\x\\\\n";
 }
 
 void TestLobbyCli::escaping()
@@ -133,8 +137,8 @@ void TestLobbyCli::session()
 
     p.write("SendChat\thello|clBlue\nSendAdmin\tkick|amy\nJoinSubject\tRoom\\tA\nNoSuchThing\tx\n");
     QVERIFY(server.waitForLines(4));
-    QCOMPARE(server.lines().mid(1),
-             QStringList({"SEND|CHAT|hello|clBlue", "HADMIN|AB12|kick|amy", "JOINSUBJECT|Room\tA"}));
+    QCOMPARE(server.lines().mid(1), QStringList({"SEND|CHAT|hello|clBlue", "HADMIN|AB12|kick|amy",
+                                                 "JOINSUBJECT|Room\tA"}));
     QByteArray err;
     QTRY_VERIFY((err += p.readAllStandardError()).contains("Unknown operation: NoSuchThing"));
 

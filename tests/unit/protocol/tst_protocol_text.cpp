@@ -24,13 +24,27 @@ void TestProtocolText::splitFirst_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("head");
     QTest::addColumn<QString>("rest");
-    QTest::newRow("two fields") << "a|b" << "a" << "b";
-    QTest::newRow("no separator") << "abc" << "abc" << "";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("leading separator") << "|x" << "" << "x";
-    QTest::newRow("trailing separator") << "a|" << "a" << "";
-    QTest::newRow("empty middle field") << "a||b" << "a" << "|b";
-    QTest::newRow("only the first is cut") << "a|b|c" << "a" << "b|c";
+    QTest::newRow("two fields") << "a|b"
+                                << "a"
+                                << "b";
+    QTest::newRow("no separator") << "abc"
+                                  << "abc"
+                                  << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("leading separator") << "|x"
+                                       << ""
+                                       << "x";
+    QTest::newRow("trailing separator") << "a|"
+                                        << "a"
+                                        << "";
+    QTest::newRow("empty middle field") << "a||b"
+                                        << "a"
+                                        << "|b";
+    QTest::newRow("only the first is cut") << "a|b|c"
+                                           << "a"
+                                           << "b|c";
 }
 
 void TestProtocolText::splitFirst()
@@ -68,8 +82,7 @@ void TestProtocolText::scrambleBytes_data()
     QTest::newRow("high byte only") << QByteArray("AB") << 0x2000 << QByteArray("ab");
     QTest::newRow("low byte plays no part") << QByteArray("AB") << 0x20FF << QByteArray("ab");
     QTest::newRow("zero key") << QByteArray("PING|") << 0x00FF << QByteArray("PING|");
-    QTest::newRow("high bytes") << QByteArray("\xFF\x80", 2) << 0x8000
-                                << QByteArray("\x7F\x00", 2);
+    QTest::newRow("high bytes") << QByteArray("\xFF\x80", 2) << 0x8000 << QByteArray("\x7F\x00", 2);
 }
 
 void TestProtocolText::scrambleBytes()

@@ -138,16 +138,20 @@ void TestRecords::badIntegers_data()
     QTest::addColumn<int>("loginCount");
     QTest::addColumn<QString>("icqAfter");
     QTest::addColumn<QString>("error");
-    QTest::newRow("login count not a number")
-        << "bob^^^^^^^^^^^abc^555^0^" << "bob" << 9 << "old" << "'abc' is not a valid integer value";
-    QTest::newRow("login count empty") << "bob^^^^^^^^^^^^555^0^" << "bob" << 9 << "old"
+    QTest::newRow("login count not a number") << "bob^^^^^^^^^^^abc^555^0^"
+                                              << "bob" << 9 << "old"
+                                              << "'abc' is not a valid integer value";
+    QTest::newRow("login count empty") << "bob^^^^^^^^^^^^555^0^"
+                                       << "bob" << 9 << "old"
                                        << "'' is not a valid integer value";
-    QTest::newRow("extra number not a number")
-        << "bob^^^^^^^^^^^4^555^x1^" << "bob" << 4 << "555" << "'x1' is not a valid integer value";
-    QTest::newRow("login count out of range")
-        << "bob^^^^^^^^^^^2147483648^555^0^" << "bob" << 9 << "old"
-        << "'2147483648' is not a valid integer value";
-    QTest::newRow("missing fields") << "bob" << "bob" << 9 << "old"
+    QTest::newRow("extra number not a number") << "bob^^^^^^^^^^^4^555^x1^"
+                                               << "bob" << 4 << "555"
+                                               << "'x1' is not a valid integer value";
+    QTest::newRow("login count out of range") << "bob^^^^^^^^^^^2147483648^555^0^"
+                                              << "bob" << 9 << "old"
+                                              << "'2147483648' is not a valid integer value";
+    QTest::newRow("missing fields") << "bob"
+                                    << "bob" << 9 << "old"
                                     << "'' is not a valid integer value";
 }
 
