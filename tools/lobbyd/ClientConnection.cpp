@@ -1,0 +1,157 @@
+#include "ClientConnection.h"
+
+#include "LobbyServer.h"
+#include "ServerLog.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+ClientConnection::ClientConnection(quint64 id, QTcpSocket *socket, LobbyServer &server)
+    : Peer(id), m_server(server), m_socket(socket)
+{
+    socket->setParent(this);
+    socket->setReadBufferSize(ReadBufferSize);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_address =
+        socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+    connectedAtMs = QDateTime::currentMSecsSinceEpoch();
+    connect(socket, &QTcpSocket::readyRead, this, &ClientConnection::readInput);
+    connect(socket, &QTcpSocket::disconnected, this, &ClientConnection::onDisconnected);
+    // A reset arrives as an error; the disconnected signal follows it.
+    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
+            onDisconnected();
+    });
+}
+
+ClientConnection::~ClientConnection()
+{
+    // The socket goes with this object; it must not call back into a server being torn down.
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+void ClientConnection::deliver(const OutLine &line)
+{
+    if (m_closing || !m_socket)
+        return;
+    m_socket->write(line.wire(m_server.scrambleKey()));
+    if (m_socket->bytesToWrite() > MaxPendingOutput)
+        abortConnection(QStringLiteral("stalled: more than %1 bytes unsent").arg(MaxPendingOutput));
+}
+
+void ClientConnection::closeSession(const QString &message)
+{
+    if (m_closing)
+        return;
+    if (!message.isEmpty())
+        deliver(OutLine(QStringLiteral("ERROR|") + message));
+    m_closing = true;
+    m_server.sessionEnded(*this);
+    if (!m_socket)
+        return;
+    m_socket->disconnectFromHost();
+    // A client that does not read what is left is cut off after a while.
+    QTimer::singleShot(5000, this, [this] {
+        if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->abort();
+    });
+}
+
+void ClientConnection::abortConnection(const QString &why)
+{
+    if (m_gone)
+        return;
+    ServerLog::warning(
+        QStringLiteral("%1 %2 dropped: %3")
+            .arg(m_address, name.isEmpty() ? QStringLiteral("(not logged in)") : name, why));
+    m_closing = true;
+    m_server.sessionEnded(*this);
+    // Aborting from inside a write or a broadcast would pull the socket away under the
+    // caller; the socket goes on the next turn of the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (m_socket)
+            m_socket->abort();
+        onDisconnected();
+    });
+}
+
+void ClientConnection::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (!busy && !m_closing)
+        QTimer::singleShot(0, this, &ClientConnection::readInput);
+}
+
+void ClientConnection::readInput()
+{
+    while (m_socket && !m_closing && !m_busy) {
+        qsizetype feed = m_buffer.indexOf('\n');
+        if (feed < 0) {
+            const QByteArray bytes = m_socket->read(ReadBufferSize);
+            if (bytes.isEmpty())
+                return;
+            if (m_discarding) {
+                // Skipping the rest of an overlong line: keep nothing but what follows it.
+                const qsizetype end = bytes.indexOf('\n');
+                if (end < 0)
+                    continue;
+                m_discarding = false;
+                m_buffer = bytes.mid(end + 1);
+            } else {
+                m_buffer.append(bytes);
+            }
+            feed = m_buffer.indexOf('\n');
+            if (feed < 0) {
+                if (m_buffer.size() > MaxLineLength) {
+                    m_buffer.clear();
+                    m_discarding = true;
+                    m_server.overlongLine(*this);
+                }
+                continue;
+            }
+        }
+        const QByteArray line = m_buffer.left(feed);
+        m_buffer.remove(0, feed + 1);
+        if (line.size() > MaxLineLength) {
+            m_server.overlongLine(*this);
+            continue;
+        }
+        handleLine(line);
+    }
+}
+
+void ClientConnection::handleLine(const QByteArray &scrambled)
+{
+    const QString line = decodeLine(scrambled, m_server.scrambleKey());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // The keep-alive answer is never limited: dropping it would drop the client.
+    const bool pingAnswer = line == QLatin1String("PING|") || line == QLatin1String("PING");
+    if (!pingAnswer && !m_rate.take(now)) {
+        if (m_droppedInFlood == 0) {
+            ServerLog::warning(
+                QStringLiteral("%1 %2 is flooding; lines dropped").arg(m_address, name));
+            deliver(OutLine(
+                QStringLiteral("ERROR|You are sending too fast; some of your messages were not "
+                               "delivered.")));
+        }
+        if (++m_droppedInFlood > MaxDroppedInFlood) {
+            closeSession(QStringLiteral("Disconnected for flooding the server."));
+            ServerLog::warning(
+                QStringLiteral("%1 %2 disconnected for flooding").arg(m_address, name));
+        }
+        return;
+    }
+    m_droppedInFlood = 0;
+    m_server.handleLine(*this, line);
+}
+
+void ClientConnection::onDisconnected()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    m_closing = true;
+    m_server.sessionEnded(*this);
+    m_server.connectionGone(*this);
+}

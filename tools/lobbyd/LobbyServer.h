@@ -1,0 +1,159 @@
+#pragma once
+
+#include "AccountStore.h"
+#include "Catalogue.h"
+#include "PasswordHash.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
+
+class ClientConnection;
+class Peer;
+
+// The lobby: accounts, rooms, hosted games and the forwarding of players' messages. One
+// event-driven object on the main thread; only password hashing runs on worker threads.
+class LobbyServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        QHostAddress address = QHostAddress::LocalHost;
+        quint16 port = 9020;
+        quint16 scrambleKey = 0;
+        QString moderatorCode;
+        double pingIntervalSeconds = 60;
+        double pingTimeoutSeconds = 30;
+        double statsIntervalSeconds = 300;
+        // A connection that has not logged in by then is closed.
+        double loginTimeoutSeconds = 60;
+        PasswordHash::Cost hashCost = PasswordHash::Cost::Interactive;
+    };
+
+    static constexpr int MaxFailedLogins = 5;
+    static constexpr int MaxSilenceMinutes = 7 * 24 * 60;
+
+    LobbyServer(const Settings &settings, AccountStore &accounts, QObject *parent = nullptr);
+    ~LobbyServer() override;
+
+    bool listen(QString *error);
+    quint16 port() const;
+    quint16 scrambleKey() const { return m_settings.scrambleKey; }
+
+    void setCatalogue(const Catalogue &catalogue) { m_catalogue = catalogue; }
+    const Catalogue &catalogue() const { return m_catalogue; }
+    // Replaces the news; with broadcast, every logged-in player gets it now.
+    void setNews(const News &news, bool broadcast);
+    void shout(const QString &text);
+
+    // Entry points of the peers.
+    void handleLine(Peer &peer, const QString &line);
+    // The session is over (close, drop or goodbye): the player leaves the lobby. Idempotent.
+    void sessionEnded(Peer &peer);
+    void connectionGone(ClientConnection &connection);
+    void overlongLine(ClientConnection &connection);
+
+    // The simulated players of the demo come in through here; they need no password.
+    void admitSimulated(Peer &peer, const Account &account);
+
+    AccountStore &accounts() { return m_accounts; }
+    QList<Peer *> onlinePlayers() const { return m_online.values(); }
+    Peer *findOnline(const QString &name) const;
+    int connectionCount() const { return int(m_connections.size()); }
+
+    // Figures for SERVERSTATS and the admin console.
+    struct Stats
+    {
+        int online = 0;
+        int rooms = 0;
+        int games = 0;
+        int peakOnline = 0;
+        int loginsSinceStart = 0;
+        int uptimeMinutes = 0;
+        double linesInPerSecond = 0;
+        double linesOutPerSecond = 0;
+    };
+    Stats stats() const;
+    QString statsText() const;
+
+private:
+    using Handler = void (LobbyServer::*)(Peer &, QString &rest);
+    struct Command
+    {
+        QLatin1String word;
+        Handler handler;
+        bool needsLogin;
+    };
+    static const Command commands[];
+
+    void onNewConnection();
+    void housekeeping();
+    void sendStatsToAll();
+
+    // Commands; rest is the line after the command word.
+    void onLogin(Peer &peer, QString &rest);
+    void onLoginNew(Peer &peer, QString &rest);
+    void onPing(Peer &peer, QString &rest);
+    void onJoinSubject(Peer &peer, QString &rest);
+    void onUserInfo(Peer &peer, QString &rest);
+    void onUserUpdate(Peer &peer, QString &rest);
+    void onSend(Peer &peer, QString &rest);
+    void onInvite(Peer &peer, QString &rest);
+    void onAdmin(Peer &peer, QString &rest);
+    void onAddGame(Peer &peer, QString &rest);
+    void onAddAssisted(Peer &peer, QString &rest);
+    void onPrivate(Peer &peer, QString &rest);
+    void onDeleteGame(Peer &peer, QString &rest);
+
+    void refuseLogin(Peer &peer, const QString &reason);
+    void finishLogin(Peer &peer, const Account &account, const QString &password);
+    void hostGame(Peer &peer, QString &rest, bool assisted);
+    void endGame(Peer &host);
+    void leaveGame(Peer &peer);
+    void setGame(Peer &peer, const QString &game, bool hosting);
+    void forward(Peer &from, const QString &kind, QString &rest);
+
+    // Runs work on a worker thread and then done on this thread, unless the connection with
+    // that id has gone by then.
+    void runOffThread(quint64 connectionId, std::function<QVariant()> work,
+                      std::function<void(Peer &, const QVariant &)> done);
+
+    void sendTo(Peer &peer, const QString &text);
+    void broadcast(const QString &text, const Peer *except = nullptr);
+    void sendToRoom(const QString &room, const QString &text, const Peer *except = nullptr);
+    void sendError(Peer &peer, const QString &text)
+    {
+        sendTo(peer, QStringLiteral("ERROR|") + text);
+    }
+    QString userRecordText(const Account &account, const Peer *viewer) const;
+    bool isSilenced(const Peer &peer) const;
+
+    Settings m_settings;
+    AccountStore &m_accounts;
+    Catalogue m_catalogue;
+    News m_news;
+    QTcpServer m_listener;
+    QTimer m_housekeeping;
+    QTimer m_statsTimer;
+    QElapsedTimer m_uptime;
+    quint64 m_nextId = 1;
+    QHash<quint64, ClientConnection *> m_connections;
+    QHash<QString, Peer *> m_online; // by lower-case name
+    QHash<QString, QSet<Peer *>> m_rooms;
+    int m_peakOnline = 0;
+    int m_logins = 0;
+    qint64 m_linesIn = 0;
+    qint64 m_linesOut = 0;
+    qint64 m_statsLinesIn = 0;
+    qint64 m_statsLinesOut = 0;
+    qint64 m_statsSinceMs = 0;
+    double m_lastInRate = 0;
+    double m_lastOutRate = 0;
+};
