@@ -59,6 +59,8 @@ ColorPalette::ColorPalette(QWidget *parent) : QFrame(parent, Qt::Popup)
         swatch->setIcon(swatchIcon(colors[i]));
         swatch->setIconSize(QSize(20, 20));
         swatch->setAutoRaise(true);
+        // Checked marks the colour the button holds now.
+        swatch->setCheckable(true);
         swatch->setFocusPolicy(Qt::StrongFocus);
         const QColor shown = colorFromValue(colors[i]);
         swatch->setAccessibleName(colorName(i));
@@ -94,6 +96,8 @@ void ColorPalette::popup(const QPoint &globalPos, quint32 current)
     move(globalPos);
     show();
     qsizetype index = std::find(colors.begin(), colors.end(), current) - colors.begin();
+    for (qsizetype i = 0; i < m_swatches.size(); ++i)
+        m_swatches[i]->setChecked(i == index);
     if (index >= qsizetype(colors.size()))
         index = 0;
     m_swatches[index]->setFocus(Qt::PopupFocusReason);

@@ -27,7 +27,8 @@ QSize OnOffToggle::sizeHint() const
 void OnOffToggle::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, OnOffImages::image(tag(), devicePixelRatioF()));
+    // The ratio of the surface painted on, which for a grab or print may differ from the screen's.
+    painter.drawPixmap(0, 0, OnOffImages::image(tag(), painter.device()->devicePixelRatioF()));
     if (hasFocus()) {
         // The picture fills the control, so the focus mark goes over its edge.
         QPen pen(palette().color(QPalette::Highlight), 2.0);

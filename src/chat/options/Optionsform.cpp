@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -84,6 +86,8 @@ void setComboText(QComboBox *combo, const QString &text)
     const QSignalBlocker blocker(combo);
     combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     combo->setEditText(text);
+    // A long name shows its beginning, not its end.
+    combo->lineEdit()->setCursorPosition(0);
 }
 
 } // namespace
@@ -112,6 +116,8 @@ TOptions::TOptions(QWidget *parent) : QDialog(parent, Qt::Tool)
                 [this, toggle] { image_flashfriends1Click(toggle); });
         auto *caption = new QLabel(label, this);
         caption->setBuddy(toggle);
+        // The label is the larger target, as with a check box.
+        caption->installEventFilter(this);
         toggleGrid->addWidget(toggle, i, 0);
         toggleGrid->addWidget(caption, i, 1);
         m_toggles.append(toggle);
@@ -490,6 +496,21 @@ void TOptions::button_resetlobbylocationClick()
 void TOptions::button_editClick()
 {
     emit profileRequested();
+}
+
+bool TOptions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (auto *caption = qobject_cast<QLabel *>(watched)) {
+            if (auto *toggle = qobject_cast<OnOffToggle *>(caption->buddy())) {
+                toggle->setFocus(Qt::MouseFocusReason);
+                toggle->click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOptions::showEvent(QShowEvent *event)

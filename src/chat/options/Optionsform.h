@@ -82,6 +82,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void image_flashfriends1Click(OnOffToggle *toggle);

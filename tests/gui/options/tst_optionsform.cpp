@@ -313,6 +313,16 @@ void TestOptionsForm::togglesWorkFromTheKeyboard()
     QCOMPARE(toggle->tag(), 0);
     QVERIFY(!fixture.options.pmlog());
     QVERIFY(fixture.options.isVisible());
+
+    // Its label is a second place to click.
+    QLabel *caption = nullptr;
+    for (QLabel *label : fixture.options.findChildren<QLabel *>()) {
+        if (label->buddy() == toggle)
+            caption = label;
+    }
+    QVERIFY(caption);
+    QTest::mouseClick(caption, Qt::LeftButton);
+    QCOMPARE(toggle->tag(), 1);
 }
 
 void TestOptionsForm::setimageFindsToggleWithoutRegardToCase()
@@ -754,6 +764,8 @@ void TestOptionsForm::paletteWorksFromTheKeyboard()
     // Opening again starts at the chosen colour; Escape leaves it unchanged.
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), palette->swatches().at(5));
+    QVERIFY(palette->swatches().at(5)->isChecked());
+    QVERIFY(!palette->swatches().at(0)->isChecked());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!palette->isVisible());
     QCOMPARE(fixture.options.actionColor(), 0x8000FFu);
