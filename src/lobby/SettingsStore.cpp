@@ -248,8 +248,16 @@ void writePmPositions(const QString &inifilepath, const PmPositions &pmPositions
 void writeOptions(const QString &inifilepath, const LobbyOptions &options)
 {
     QList<ProfileValue> values = {{setting, QStringLiteral("Show"), QString::number(options.show)}};
-    for (const Switch &entry : switches)
-        values.append({setting, QString::fromLatin1(entry.key), switchText(options.*entry.field)});
+    // The Options window saves the switches in an order of its own, not the reading order.
+    static const char *const writeOrder[] = {"Flashfriends1",    "Pmalert1",       "Pmsound1",
+                                             "Sentwithenter1",   "Acceptinvites1", "Lobbyalerts",
+                                             "Lobbyalertssound", "Tourneyalert1",  "Lobbychat1",
+                                             "Updates",          "Pmlog"};
+    for (const char *key : writeOrder)
+        for (const Switch &entry : switches)
+            if (qstrcmp(entry.key, key) == 0)
+                values.append(
+                    {setting, QString::fromLatin1(entry.key), switchText(options.*entry.field)});
     values += QList<ProfileValue>{
         {setting, QStringLiteral("Textsize"), options.textsize},
         {setting, QStringLiteral("Textfont"), options.textfont},

@@ -404,10 +404,6 @@ void TestOptionsForm::doneWritesKeysInOrder()
     const QStringList written = settingKeysInFileOrder(fixture.settingsPath());
     QCOMPARE(QSet<QString>(written.begin(), written.end()),
              QSet<QString>(expected.begin(), expected.end()));
-    QEXPECT_FAIL("",
-                 "writeOptions puts Acceptinvites1 after Lobbyalertssound; raised with the "
-                 "settings store's owner",
-                 Continue);
     QCOMPARE(written, expected);
 }
 
