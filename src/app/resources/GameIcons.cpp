@@ -81,7 +81,7 @@ void drawDieFace(QPainter &painter, const QRectF &box, int value, const QColor &
                  const QColor &pip)
 {
     fillRounded(painter, box, box.width() * 0.2, body);
-    drawPips(painter, box, value, pip, box.width() * 0.095);
+    drawPips(painter, box, value, pip, box.width() * 0.115);
 }
 
 // 18: one die showing 1 to 6, in white, red and blue.
@@ -151,8 +151,8 @@ void drawLetterTile(QPainter &painter, int variant)
     static const char scores[] = "13321424185131139111144849";
     fillRounded(painter, QRectF(1.2, 1.2, 13.6, 13.6), 2.0, QColor(0xec, 0xcf, 0x8e));
     const QColor brown(0x4a, 0x2c, 0x10);
-    drawStrokeText(painter, QString(QChar(u'A' + variant)), QPointF(7.2, 7.6), 7.6, brown, 1.5);
-    drawStrokeText(painter, QString(QChar(scores[variant])), QPointF(12.2, 12.2), 2.6, brown, 0.6);
+    drawStrokeText(painter, QString(QChar(u'A' + variant)), QPointF(6.9, 7.2), 8.0, brown, 1.5);
+    drawStrokeText(painter, QString(QChar(scores[variant])), QPointF(12.3, 11.9), 3.4, brown, 0.8);
 }
 
 // 12: the six chess men, white and black.
@@ -305,18 +305,31 @@ void drawBilliardBall(QPainter &painter, int variant)
                    text.size() > 1 ? 0.75 : 0.9);
 }
 
-// 21: dominoes, upright and lying.
+// 21: dominoes in seven colours, three of each: two upright and one lying, the two upright
+// ones far apart in pips so that they differ even at 16 pixels.
 void drawDomino(QPainter &painter, int variant)
 {
-    std::vector<std::pair<int, int>> all;
-    for (int a = 0; a <= 6; ++a)
-        for (int b = a; b <= 6; ++b)
-            all.emplace_back(a, b);
-    const auto [a, b] = all[(variant * 3) % all.size()];
-    const bool lying = variant % 2;
+    static const std::array<std::pair<QColor, QColor>, 7> colors{
+        std::pair{ivory, QColor(0x20, 0x20, 0x28)},
+        std::pair{QColor(0x22, 0x22, 0x28), Qt::white},
+        std::pair{QColor(0xc8, 0x24, 0x24), Qt::white},
+        std::pair{QColor(0x24, 0x54, 0xc0), Qt::white},
+        std::pair{QColor(0x22, 0x8a, 0x3c), Qt::white},
+        std::pair{QColor(0xf0, 0xc8, 0x30), QColor(0x30, 0x20, 0x10)},
+        std::pair{QColor(0x7a, 0x3c, 0xb0), Qt::white}};
+    static const std::array<std::array<std::pair<int, int>, 3>, 7> pips{{
+        {{{1, 2}, {3, 3}, {6, 5}}},
+        {{{2, 2}, {4, 1}, {5, 6}}},
+        {{{1, 1}, {5, 2}, {6, 6}}},
+        {{{3, 1}, {2, 6}, {4, 5}}},
+        {{{2, 1}, {6, 3}, {5, 5}}},
+        {{{1, 3}, {4, 4}, {6, 4}}},
+        {{{3, 2}, {1, 5}, {4, 6}}},
+    }};
+    const auto &[face, pip] = colors[variant / 3];
+    const auto [a, b] = pips[variant / 3][variant % 3];
+    const bool lying = variant % 3 == 1;
     const QRectF body = lying ? QRectF(0.6, 3.8, 14.8, 8.4) : QRectF(3.8, 0.6, 8.4, 14.8);
-    const QColor face = variant % 4 == 3 ? QColor(0x22, 0x22, 0x28) : ivory;
-    const QColor pip = variant % 4 == 3 ? Qt::white : QColor(0x20, 0x20, 0x28);
     fillRounded(painter, body, 1.6, face);
     QRectF first = body;
     QRectF second = body;
@@ -332,8 +345,8 @@ void drawDomino(QPainter &painter, int variant)
         painter.drawLine(QPointF(8, body.top() + 1.2), QPointF(8, body.bottom() - 1.2));
     else
         painter.drawLine(QPointF(body.left() + 1.2, 8), QPointF(body.right() - 1.2, 8));
-    drawPips(painter, first, a, pip, 0.85);
-    drawPips(painter, second, b, pip, 0.85);
+    drawPips(painter, first, a, pip, 0.95);
+    drawPips(painter, second, b, pip, 0.95);
 }
 
 void drawStone(QPainter &painter, const QPointF &at, qreal radius, const QColor &color)
@@ -612,22 +625,29 @@ void drawDotsTile(QPainter &painter, int variant)
     }
 }
 
-// 9: tiles of one to nine bamboo sticks.
+// 9: tiles of one to nine bamboo sticks, in rows: the fewer the rows, the longer the sticks.
 void drawBambooTile(QPainter &painter, int variant)
 {
+    static const std::array<std::vector<int>, 9> rows{
+        {{1}, {2}, {3}, {2, 2}, {3, 2}, {3, 3}, {2, 3, 2}, {3, 2, 3}, {3, 3, 3}}};
     drawMahjongTile(painter);
     const QColor green(0x1e, 0x8a, 0x40);
-    int i = 0;
-    for (const QPointF &at : tilePlaces(variant + 1)) {
-        const QColor color =
-            (variant + 1) % 2 && i == (variant + 1) / 2 ? QColor(0xc8, 0x20, 0x20) : green;
-        ++i;
-        const qreal length = variant == 0 ? 9.0 : 3.2;
-        const QPointF center = variant == 0 ? QPointF(7.5, 7.5) : at;
-        painter.setPen(roundPen(color, variant == 0 ? 2.2 : 1.1));
-        painter.drawLine(center - QPointF(0, length / 2), center + QPointF(0, length / 2));
-        painter.setPen(roundPen(color.lighter(160), 0.4));
-        painter.drawLine(center - QPointF(0.6, 0), center + QPointF(0.6, 0));
+    const QColor red(0xc8, 0x20, 0x20);
+    const std::vector<int> &layout = rows[variant];
+    const qreal height = 12.0 / layout.size();
+    for (size_t r = 0; r < layout.size(); ++r) {
+        for (int c = 0; c < layout[r]; ++c) {
+            const QPointF center(7.5 + (c - (layout[r] - 1) / 2.0) * 3.0, 1.6 + height * (r + 0.5));
+            // The middle stick of an odd count is red.
+            const bool middle =
+                layout.size() % 2 && r == layout.size() / 2 && layout[r] % 2 && c == layout[r] / 2;
+            const QColor color = middle && variant > 0 ? red : green;
+            const qreal length = layout.size() == 1 ? height - 1.6 : height - 2.8;
+            painter.setPen(roundPen(color, variant == 0 ? 2.4 : 1.4));
+            painter.drawLine(center - QPointF(0, length / 2), center + QPointF(0, length / 2));
+            painter.setPen(roundPen(color.lighter(170), 0.4));
+            painter.drawLine(center - QPointF(0.7, 0), center + QPointF(0.7, 0));
+        }
     }
 }
 

@@ -220,7 +220,18 @@ QPainterPath suitPath(int suit, const QRectF &box)
 
 QColor suitColor(int suit)
 {
-    return suit % 4 == 0 || suit % 4 == 3 ? QColor(0xd0, 0x1c, 0x24) : QColor(0x1a, 0x1a, 0x22);
+    // Four colours, as on card tables online: at 16 pixels a black club and a black spade
+    // are hard to tell apart, a green club is not.
+    switch (suit % 4) {
+    case 0:
+        return QColor(0xd0, 0x1c, 0x24);
+    case 1:
+        return QColor(0x1a, 0x1a, 0x22);
+    case 2:
+        return QColor(0x18, 0x88, 0x2c);
+    default:
+        return QColor(0x1c, 0x4c, 0xc8);
+    }
 }
 
 void drawEnvelope(QPainter &painter, const QRectF &box, bool open, const QColor &paper,

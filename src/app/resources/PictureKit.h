@@ -27,7 +27,7 @@ void drawStrokeText(QPainter &painter, const QString &text, const QPointF &cente
 QPainterPath starPath(const QPointF &center, qreal outer, qreal inner, int points,
                       qreal turnDegrees = -90);
 
-// A heart, spade, club or diamond filling the box (0 to 3 in that order).
+// A heart, spade, club or diamond filling the box (0 to 3 in that order), and its colour.
 QPainterPath suitPath(int suit, const QRectF &box);
 QColor suitColor(int suit);
 

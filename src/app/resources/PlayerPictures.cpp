@@ -99,20 +99,27 @@ Look lookFor(int index)
 {
     const quint32 h = mix(quint32(index) + 0x9e3779b9U);
     Look look;
-    look.skin = skins[h % skins.size()];
     look.hair = hairColors[(h >> 4) % hairColors.size()];
-    look.shirt = shirts[(h >> 8) % shirts.size()];
     look.shape = (h >> 12) % 3;
     if (index <= plainFaces) {
-        // The plain faces go through the hair styles, smiling or calm, in turn.
+        // The plain faces go through the hair styles, each time with other skin and hair.
+        const int round = (index - 1) / hairStyles;
         look.hairStyle = (index - 1) % hairStyles;
+        look.skin = skins[(round * 2 + look.hairStyle) % skins.size()];
+        look.hair = hairColors[(round + look.hairStyle * 2) % hairColors.size()];
+        look.shirt = shirts[index % shirts.size()];
         look.expression = (h >> 16) % 3;
         return look;
     }
+    // Each time a hat comes round, its colour, the skin, the shirt and the expression all
+    // move on by different steps, so two wearers of one hat differ in at least three of them.
     const int k = index - plainFaces - 1;
+    const int round = k / HatCount;
     look.hat = k % HatCount;
-    look.hatColor = hatColors[(k / HatCount + look.hat * 3) % hatColors.size()];
-    look.expression = (h >> 16) % expressions;
+    look.hatColor = hatColors[(round + look.hat * 3) % hatColors.size()];
+    look.skin = skins[(round + look.hat) % skins.size()];
+    look.shirt = shirts[(round * 3 + look.hat) % shirts.size()];
+    look.expression = (round + look.hat * 7) % expressions;
     look.hairStyle = (look.hat == Bow || (h >> 20) % 3 == 0) ? LongHair : ShortHair;
     if (look.hat == Headband || look.hat == Beret)
         look.hairStyle = (h >> 20) % 2 ? Curly : ShortHair;

@@ -222,7 +222,7 @@ void drawNewsFrame(QPainter &painter, int index)
         // A band of light runs across the badge, one step a frame; frame 0 is the still one.
         painter.save();
         painter.setClipPath(shape);
-        const qreal x = -4 + (index - 1) * 5.6;
+        const qreal x = -1 + (index - 1) * 5.0;
         QPolygonF band;
         band << QPointF(x, 16) << QPointF(x + 5, 0) << QPointF(x + 9, 0) << QPointF(x + 4, 16);
         painter.setPen(Qt::NoPen);
