@@ -206,7 +206,7 @@ void TestSounds::playsThroughSoundEffectsWithoutAnAudioDevice()
     QVERIFY(news);
     QCOMPARE(news->source(), QUrl(QStringLiteral("qrc:/sounds/NEWS.wav")));
     // The file decodes, whether or not there is a device to play it on.
-    QTRY_VERIFY(news->status() == QSoundEffect::Ready || news->status() == QSoundEffect::Error);
+    QTRY_COMPARE(news->status(), QSoundEffect::Ready);
     sounds.playsounds(QStringLiteral("private"));
     QSoundEffect *privateSound = output->effect(QStringLiteral("PRIVATE"));
     QVERIFY(privateSound && privateSound != news);
