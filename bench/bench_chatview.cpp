@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScrollBar>
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +15,8 @@
 
 namespace {
 
-// Time this thread ran, so other programs busy on the machine do not count against the view.
+// Processor time of this program, so other programs busy on the machine do not count
+// against the view.
 double cpuSeconds()
 {
     timespec now{};
