@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every modal message box and Yes/No question of the lobby goes through here, so tests can
+// answer them and nothing blocks a test run.
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    // A message box with an OK button.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    // A confirmation box; true for Yes.
+    virtual bool confirm(QWidget *parent, const QString &text) = 0;
+
+    // The prompts in use: message boxes unless a test installed its own.
+    static Prompts &current();
+    // Installs other prompts (not owned); nullptr goes back to message boxes.
+    static void install(Prompts *prompts);
+
+    static void showMessage(QWidget *parent, const QString &text)
+    {
+        current().message(parent, text);
+    }
+    static bool askYesNo(QWidget *parent, const QString &text)
+    {
+        return current().confirm(parent, text);
+    }
+};
+
+// Answers prompts without showing anything and remembers what was asked.
+class RecordingPrompts : public Prompts
+{
+public:
+    RecordingPrompts() { install(this); }
+    ~RecordingPrompts() override { install(nullptr); }
+
+    void message(QWidget *, const QString &text) override { messages << text; }
+    bool confirm(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return answer;
+    }
+
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+};

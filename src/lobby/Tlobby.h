@@ -1,0 +1,251 @@
+#pragma once
+
+#include "LobbySettings.h"
+#include "NamedLock.h"
+#include "QuarnConnection.h"
+#include "TrayBlink.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class ChatView;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTcpServer;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QWindow;
+class Sounds;
+class TOptions;
+
+// The main window: it is the client. It owns the connection, every list and view of the
+// lobby, the half-second timer, the tray icon and the game-link listener. The behaviour of
+// each subsystem lives in its own classes; this class builds the window and wires them.
+class Tlobby : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Tlobby(QWidget *parent = nullptr);
+    ~Tlobby() override;
+
+    // ---- fields shared by the subsystems ----
+    QString inifilepath;
+    bool minimizedtotray = false;
+    int ChatSpamCount = 0;
+    bool joiningsubject = false;
+    QString selectedplayer;
+    QString selectedroom;
+    QString assistsetting;
+    ExpandedFlags expandedflags;
+    PmPositions pmPositions;
+
+    // Login state.
+    QString LoginName;
+    QString LoginPassword;
+    bool NewAccountPending = false;
+    TQuarnUser NewAccountUser;
+    QString myipaddress;           // own IPv4 address for hosting
+    bool ProfileRequested = false; // the next user-information answer is the own profile
+
+    TQuarnConnection *quarn = nullptr;
+    TOptions *Options = nullptr; // created after the main window, handed over by the program
+    Sounds *sounds = nullptr;
+
+    // ---- top strip ----
+    QPushButton *button_connect = nullptr;
+    QPushButton *button_disconnect = nullptr;
+    QPushButton *button_download = nullptr;
+    QPushButton *button_help = nullptr;
+    QToolButton *button_mail = nullptr;
+
+    // ---- left column ----
+    QSplitter *Splitter1 = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    QWidget *panel_main = nullptr;
+    QWidget *panel_leftside1 = nullptr;
+    QWidget *panel_rightside = nullptr;
+    QWidget *panel_top = nullptr;
+    QWidget *panel_bottom = nullptr;
+    QToolButton *button_gameslist = nullptr;
+    QToolButton *button_alerts = nullptr;
+    QToolButton *button_tourney = nullptr;
+    QStackedWidget *topPages = nullptr;
+    QWidget *panel_gameslist = nullptr;
+    QWidget *panel_alerts = nullptr;
+    QWidget *panel_tourney = nullptr;
+    QTreeWidget *lbsubjects = nullptr;
+    ChatView *listbox_alerts = nullptr;
+    QLineEdit *mychat = nullptr;
+    ChatView *tourneychat = nullptr;
+    QToolButton *button_createannounce = nullptr;
+    QToolButton *button_lobbylist = nullptr;
+    QToolButton *button_Friendslist = nullptr;
+    QToolButton *button_ignorelist = nullptr;
+    QStackedWidget *bottomPages = nullptr;
+    QWidget *panel_lobbylist = nullptr;
+    QWidget *panel_friendslist = nullptr;
+    QWidget *panel_ignorelist = nullptr;
+    QLabel *label_playerslist = nullptr;
+    QLabel *label_friendslist = nullptr;
+    QLabel *label_ignorelist = nullptr;
+    QListWidget *lbnames = nullptr;
+    QListWidget *listbox_friends = nullptr;
+    QListWidget *listbox_ignored = nullptr;
+
+    // ---- right area ----
+    QStackedWidget *rightPages = nullptr;
+    QLabel *label_status = nullptr;
+    QLabel *label_ingame = nullptr;
+    QWidget *panel_game = nullptr;
+    QLabel *image_select = nullptr;
+    QWidget *panel_news = nullptr;
+    ChatView *memo_news = nullptr;
+    QWidget *panel_downloadlobby = nullptr;
+    QWidget *panel_gameroom = nullptr;
+    QLabel *image_roomimage = nullptr;
+    QLabel *label_gamename = nullptr;
+    ChatView *mainchat_gameroom = nullptr;
+    QLineEdit *mychat_gameroom = nullptr;
+    QListWidget *listbox_gameroom = nullptr;
+    QTreeWidget *TreeView_gamelist = nullptr;
+    QLabel *memo_empty = nullptr;
+    QWidget *panel_beginning = nullptr;
+    QPlainTextEdit *memo_beginning = nullptr;
+    QPushButton *button_beginningdone = nullptr;
+    QPushButton *FlatButton1 = nullptr;
+    QWidget *panel_create = nullptr;
+
+    // ---- hidden stores ----
+    QListWidget *listbox_favs = nullptr;
+    QListWidget *listbox_messagefrom = nullptr;
+    QListWidget *listbox_messages = nullptr;
+    QListWidget *listbox_alertfrom = nullptr;
+    QListWidget *listbox_downloaded = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+
+    // ---- menus ----
+    QAction *menu_connect = nullptr;
+    QAction *menu_disconnect = nullptr;
+    QAction *menu_welcome = nullptr;
+    QAction *menu_ladder = nullptr;
+    QAction *menu_exit = nullptr;
+    QAction *menu_settings = nullptr;
+    QAction *menu_clearchat = nullptr;
+    QAction *menu_turnoffchat = nullptr;
+    QAction *menu_turnoffpm = nullptr;
+    QAction *menu_pmlog = nullptr;
+    QAction *menu_alertlist = nullptr;
+    QAction *menu_assisted = nullptr;
+    QAction *menu_help = nullptr;
+    QAction *menu_restoresocket = nullptr;
+    QAction *menu_about = nullptr;
+
+    // ---- timer, tray, local sockets ----
+    QTimer *Timer1 = nullptr;
+    QSystemTrayIcon *systrayicon = nullptr;
+    QTcpServer *Sock11 = nullptr;
+    QToolButton *tourneyTab() const { return button_tourney; }
+    int tourneyTabFlag() const;
+    const TrayState &trayState() const { return m_tray; }
+
+    // ---- operations other parts call ----
+    void SetEnabledButtons();
+    void playsounds(const QString &name);
+    void addlinetochat(const QString &line, quint32 color);
+    void addlinetoalerts(const QString &line, quint32 color);
+    void addlinetotchat(const QString &line, quint32 color);
+
+    // The layout as it stands, for the close-time write.
+    WindowLayout currentLayout() const;
+    void applyLayout(const WindowLayout &layout);
+
+    // Called whenever the window becomes the program's active window while the connection is
+    // not active (the login flow opens its window from here).
+    std::function<void()> onActivatedWhileDisconnected;
+    // The tray's and the mail button's waiting-message branches (the private-message and
+    // alert windows hook in here).
+    std::function<void()> showEnteredAlerts;
+    std::function<void(int index)> showWaitingMessage;
+
+    // ---- login and connection flow ----
+    void showloginbox();
+    void button_connectClick();
+    void button_disconnectClick();
+    void quarnConnected();
+    void quarnLoginSuccess(const TQuarnUser &AUser);
+    void quarnLoginFailed(const QString &Text);
+    void quarnNewSuccess(const QString &Text);
+    void quarnDisconnected();
+    void quarnServerError(const QString &Text);
+    void quarnShout(const QString &Text);
+    void quarnfinished(const QString &Text);
+    void quarnUserInfo(const TQuarnUser &AUser);
+    void disconnected();
+    void attachOptions(TOptions *options);
+    // The login window is shown modally; tests replace how it is run.
+    std::function<int(class TfrmConnectionInfo &)> runLoginWindow;
+    // The profile window likewise: (record, editable) -> saved.
+    std::function<bool(TQuarnUser &, bool)> runProfileDialog;
+    static QString resolveip(const QString &host);
+    static QString getipnumber();
+
+    // Steps of the program, exposed for the program and tests.
+    void FormShow();
+    void Timer1Timer();
+    void systrayiconClick();
+    void button_mailMouseUp();
+
+public slots:
+    void button_gameslistClick();
+    void button_alertsClick();
+    void button_tourneyClick();
+    void button_lobbylistClick();
+    void button_FriendslistClick();
+    void button_ignorelistClick();
+    void ViewWelcomingMessage1Click();
+    void OtherOptions1Click();
+    void ClearGameRoomChat1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void wireConnection();
+    void applyLoadedSettings(const LobbySettings &settings);
+    void buildMenus();
+    void buildTopStrip(QWidget *strip);
+    QWidget *buildLeftColumn();
+    QWidget *buildRightArea();
+    QWidget *buildGamePage();
+    QWidget *buildRoomPage();
+    QWidget *buildWelcomePage();
+    void buildHiddenStores();
+    void applyTray();
+    void onFocusWindowChanged(QWindow *now);
+
+    std::unique_ptr<NamedLock> m_lobbyLock;
+    TrayState m_tray;
+    int m_timerTicks = 0;
+    int m_tourneyFlag = 0;
+    int m_mailFrame = 0;
+    QTimer *m_mailAnimation = nullptr;
+    bool m_shownOnce = false;
+    bool m_activatedOnce = false;
+    bool m_loginDeclined = false;
+    QPointer<QWindow> m_lastFocusWindow;
+};

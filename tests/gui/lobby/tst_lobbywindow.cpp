@@ -1,0 +1,305 @@
+// The main window as the user meets it: placement, sizes, tabs, buttons by connection state,
+// the timer's tray blink, the game-link listener, closing.
+#include "ChatView.h"
+#include "PrivateProfile.h"
+#include "Prompts.h"
+#include "ScriptedServer.h"
+#include "Sounds.h"
+#include "TestEnvironment.h"
+#include "Tlobby.h"
+#include "WindowPlacement.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+constexpr quint16 key = 0x1B5A;
+}
+
+class TestLobbyWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstShowPlacesAtDefaults();
+    void savedPositionOffScreen();
+    void minimumSizes();
+    void tabButtons();
+    void buttonsFollowTheConnection();
+    void trayBlinkFromTheTimer();
+    void trayClickShowsTheWindow();
+    void secondCopyWarnsAboutTheGameLink();
+    void closeWritesLayoutAndDeletesDownloads();
+    void settingsRefusedWhileDisconnected();
+    void clearChatKeepsTournament();
+    void soundsByName();
+    void controlsWithoutTextAreNamed();
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+    quint16 m_gameLinkPort = 0;
+};
+
+void TestLobbyWindow::initTestCase()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    m_gameLinkPort = probe.serverPort();
+    probe.close();
+    m_env->writeConfig(QString("ScrambleKey=%1\nGameLinkPort=%2\n").arg(key).arg(m_gameLinkPort));
+}
+
+void TestLobbyWindow::init()
+{
+    m_prompts = std::make_unique<RecordingPrompts>();
+    QFile::remove(m_env->path("data/Zorvik/zorvlobby.ini"));
+}
+
+void TestLobbyWindow::cleanup()
+{
+    m_prompts.reset();
+}
+
+void TestLobbyWindow::firstShowPlacesAtDefaults()
+{
+    Tlobby lobby;
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    // With no settings file the restored defaults apply: 772 x 561 at (3, 2), unless that
+    // does not fit the screen, in which case the centred default stays.
+    const QSize screen = lobby.screen()->size();
+    if (WindowPlacement::isOffScreen(QRect(3, 2, 772, 561), screen, 0, 0)) {
+        QCOMPARE(lobby.frameGeometry().topLeft(), WindowPlacement::defaultBounds(screen).topLeft());
+    } else {
+        QCOMPARE(lobby.frameGeometry().topLeft(), QPoint(3, 2));
+        QCOMPARE(lobby.size(), QSize(772, 561));
+    }
+    QCOMPARE(lobby.panel_top->height(), 258);
+    QCOMPARE(lobby.panel_leftside1->width(), 232);
+    QCOMPARE(lobby.windowTitle(), QString("Vid Urovu"));
+    QCOMPARE(lobby.label_status->text(), QString("Not Connected"));
+}
+
+void TestLobbyWindow::savedPositionOffScreen()
+{
+    PrivateProfile ini(m_env->path("data/Zorvik/zorvlobby.ini"));
+    ini.writeString("Setting", "Left", "-500");
+    ini.writeString("Setting", "Top", "2");
+    ini.writeString("Setting", "Width", "772");
+    ini.writeString("Setting", "Height", "561");
+    ini.writeString("Setting", "panel_top", "200");
+    Tlobby lobby;
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    const QRect defaults = WindowPlacement::defaultBounds(lobby.screen()->size());
+    QCOMPARE(lobby.frameGeometry().topLeft(), defaults.topLeft());
+    QCOMPARE(lobby.panel_top->height(), 200); // panel sizes stay as restored
+}
+
+void TestLobbyWindow::minimumSizes()
+{
+    Tlobby lobby;
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    lobby.resize(300, 200);
+    QTRY_VERIFY(lobby.centralWidget()->width() >= 764);
+    QVERIFY(lobby.centralWidget()->height() >= 446);
+    // Dragging the left splitter so the lower list would be under 60 pixels leaves it at 60.
+    const QList<int> sizes = lobby.Splitter2->sizes();
+    lobby.Splitter2->setSizes({sizes[0] + sizes[1] - 10, 10});
+    QCOMPARE(lobby.panel_bottom->height() >= 60, true);
+    QCOMPARE(lobby.Splitter2->sizes().at(1), 60);
+    lobby.Splitter1->setSizes({100, 900});
+    QCOMPARE(lobby.Splitter1->sizes().at(0), 232);
+    lobby.Splitter2->setSizes({20, 900});
+    QCOMPARE(lobby.Splitter2->sizes().at(0), 77);
+}
+
+void TestLobbyWindow::tabButtons()
+{
+    Tlobby lobby;
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    QTest::mouseClick(lobby.button_tourney, Qt::LeftButton);
+    QCOMPARE(lobby.topPages->currentWidget(), lobby.panel_tourney);
+    QVERIFY(!lobby.image_select->isVisible());
+    QCOMPARE(lobby.tourneyTabFlag(), 1);
+    QTest::mouseClick(lobby.button_alerts, Qt::LeftButton);
+    QCOMPARE(lobby.topPages->currentWidget(), lobby.panel_alerts);
+    QCOMPARE(lobby.tourneyTabFlag(), 0);
+    QTest::mouseClick(lobby.button_gameslist, Qt::LeftButton);
+    QCOMPARE(lobby.topPages->currentWidget(), lobby.panel_gameslist);
+    QVERIFY(lobby.image_select->isVisible());
+
+    lobby.listbox_friends->addItems({"0amy", "1bob"});
+    lobby.listbox_ignored->addItem("carl");
+    QTest::mouseClick(lobby.button_Friendslist, Qt::LeftButton);
+    QCOMPARE(lobby.bottomPages->currentWidget(), lobby.panel_friendslist);
+    QCOMPARE(lobby.label_friendslist->text(), QString("Friends List(2)"));
+    QTest::mouseClick(lobby.button_ignorelist, Qt::LeftButton);
+    QCOMPARE(lobby.label_ignorelist->text(), QString("Ignored List(1)"));
+    QTest::mouseClick(lobby.button_lobbylist, Qt::LeftButton);
+    QCOMPARE(lobby.label_playerslist->text(), QString("Players Online(0)"));
+
+    lobby.ViewWelcomingMessage1Click();
+    QCOMPARE(lobby.rightPages->currentWidget(), lobby.panel_beginning);
+    QTest::mouseClick(lobby.button_beginningdone, Qt::LeftButton);
+    QVERIFY(lobby.rightPages->currentWidget() != lobby.panel_beginning);
+}
+
+void TestLobbyWindow::buttonsFollowTheConnection()
+{
+    ScriptedServer server(key);
+    Tlobby lobby;
+    QVERIFY(lobby.button_connect->isEnabled());
+    QVERIFY(!lobby.button_disconnect->isEnabled());
+    QVERIFY(!lobby.menu_disconnect->isEnabled());
+    lobby.quarn->setHost("127.0.0.1");
+    lobby.quarn->setPort(server.port());
+    QVERIFY(lobby.quarn->setActive(true));
+    QTRY_VERIFY(lobby.button_disconnect->isEnabled());
+    QVERIFY(lobby.menu_disconnect->isEnabled());
+    QVERIFY(!lobby.button_connect->isEnabled());
+    QVERIFY(!lobby.menu_connect->isEnabled());
+}
+
+void TestLobbyWindow::trayBlinkFromTheTimer()
+{
+    ScriptedServer server(key);
+    Tlobby lobby;
+    lobby.quarn->setHost("127.0.0.1");
+    lobby.quarn->setPort(server.port());
+    QVERIFY(lobby.quarn->setActive(true));
+    QTRY_VERIFY(lobby.quarn->Active());
+
+    lobby.listbox_messagefrom->addItem("bob");
+    lobby.listbox_alertfrom->addItem("amy+Room A");
+    lobby.Timer1Timer();
+    QCOMPARE(lobby.systrayicon->toolTip(), QString("Entered Alert"));
+    QCOMPARE(lobby.trayState().blink, 4);
+    QVERIFY(!lobby.trayState().mailButtonShown);
+    lobby.listbox_alertfrom->clear();
+    lobby.Timer1Timer();
+    QCOMPARE(lobby.systrayicon->toolTip(), QString("bob"));
+    QVERIFY(lobby.trayState().mailButtonShown);
+    lobby.listbox_messagefrom->clear();
+    lobby.Timer1Timer();
+    QCOMPARE(lobby.systrayicon->toolTip(), QString("Zorvik Lobby"));
+    QCOMPARE(lobby.trayState().blink, 0);
+
+    // The spam step lowers the flood count every 21st tick, never below 0.
+    lobby.ChatSpamCount = 25;
+    for (int i = 0; i < 21; ++i)
+        lobby.Timer1Timer();
+    QCOMPARE(lobby.ChatSpamCount, 15);
+    lobby.ChatSpamCount = 4;
+    for (int i = 0; i < 21; ++i)
+        lobby.Timer1Timer();
+    QCOMPARE(lobby.ChatSpamCount, 0);
+}
+
+void TestLobbyWindow::trayClickShowsTheWindow()
+{
+    Tlobby lobby;
+    lobby.showMinimized();
+    lobby.systrayiconClick();
+    QTRY_VERIFY(lobby.isVisible());
+    QVERIFY(!(lobby.windowState() & Qt::WindowMinimized));
+}
+
+void TestLobbyWindow::secondCopyWarnsAboutTheGameLink()
+{
+    Tlobby first;
+    QVERIFY(first.Sock11->isListening());
+    QCOMPARE(first.Sock11->serverPort(), m_gameLinkPort);
+    Tlobby second;
+    QVERIFY(!second.Sock11->isListening());
+    QTRY_COMPARE(m_prompts->messages,
+                 QStringList({"Check to make sure there is only one Lobby open"}));
+}
+
+void TestLobbyWindow::closeWritesLayoutAndDeletesDownloads()
+{
+    const QString download = m_env->path("data/setup.exe");
+    {
+        QFile f(download);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    {
+        Tlobby lobby;
+        lobby.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+        lobby.listbox_downloaded->addItem(download);
+        lobby.listbox_downloaded->addItem(m_env->path("data/never-there.exe"));
+        lobby.pmPositions.pmfromleft = 99;
+        lobby.close();
+    }
+    QVERIFY(!QFile::exists(download));
+    PrivateProfile ini(m_env->path("data/Zorvik/zorvlobby.ini"));
+    QCOMPARE(ini.readString("Setting", "panel_leftside1"), QString("232"));
+    QCOMPARE(ini.readString("Setting", "Pmfromleft"), QString("99"));
+}
+
+void TestLobbyWindow::settingsRefusedWhileDisconnected()
+{
+    Tlobby lobby;
+    lobby.menu_settings->trigger();
+    QCOMPARE(m_prompts->messages,
+             QStringList({"In order to use this feature you must be connected to Vid Urovu."}));
+}
+
+void TestLobbyWindow::clearChatKeepsTournament()
+{
+    Tlobby lobby;
+    lobby.addlinetochat("bob: hi", 0x800000);
+    lobby.addlinetoalerts("amy: hello", 0x800000);
+    lobby.addlinetotchat("Big tourney tonight", 0x800000);
+    lobby.menu_clearchat->trigger();
+    QCOMPARE(lobby.mainchat_gameroom->toPlainText(), QString());
+    QCOMPARE(lobby.listbox_alerts->toPlainText(), QString());
+    QVERIFY(lobby.tourneychat->toPlainText().contains("Big tourney tonight"));
+}
+
+void TestLobbyWindow::soundsByName()
+{
+    Tlobby lobby;
+    lobby.playsounds("Friends");
+    QCOMPARE(lobby.sounds->lastPlayed(), QString("FRIENDS"));
+}
+
+void TestLobbyWindow::controlsWithoutTextAreNamed()
+{
+    Tlobby lobby;
+    const auto widgets = lobby.findChildren<QWidget *>();
+    QStringList missing;
+    for (QWidget *w : widgets) {
+        const bool textless =
+            qobject_cast<QLineEdit *>(w) || qobject_cast<QListWidget *>(w) ||
+            qobject_cast<QTreeWidget *>(w) || qobject_cast<ChatView *>(w) ||
+            (qobject_cast<QToolButton *>(w) && static_cast<QToolButton *>(w)->text().isEmpty());
+        if (!textless || w->objectName().isEmpty() || w->objectName().startsWith("qt_") ||
+            !w->parentWidget() || w->parentWidget() == &lobby) // hidden stores are not controls
+            continue;
+        if (w->accessibleName().isEmpty() || w->toolTip().isEmpty())
+            missing << w->objectName();
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+}
+
+QTEST_MAIN(TestLobbyWindow)
+#include "tst_lobbywindow.moc"

@@ -1,0 +1,285 @@
+// Logging in through the main window against a scripted loopback server.
+#include "ChatView.h"
+#include "ConnectionInfoForm.h"
+#include "PrivateProfile.h"
+#include "Prompts.h"
+#include "ScriptedServer.h"
+#include "TestEnvironment.h"
+#include "Tlobby.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+constexpr quint16 key = 0x1B5A;
+
+struct LoginAnswer
+{
+    QString name;
+    QString password;
+    bool save = false;
+    bool accept = true;
+    bool newAccount = false;
+};
+} // namespace
+
+class TestLoginFlow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void wholeLogin();
+    void unsavedPasswordIsNotKept();
+    void newAccountSendsLoginNew();
+    void refusedLoginReopensTheWindow();
+    void emptyUserId();
+    void longSavedNameIsCut();
+    void shouts_data();
+    void shouts();
+    void serverCloseResetsTheWindow();
+
+private:
+    // Runs the login window with the given answers, in order; records what it was shown.
+    void answerLoginWith(Tlobby &lobby, QList<LoginAnswer> answers);
+    bool loginAs(Tlobby &lobby, const QString &name);
+    int nextClient() const { return m_server->clientCount(); }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<ScriptedServer> m_server;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+    QStringList m_shownNames;
+    int m_windowsShown = 0;
+};
+
+void TestLoginFlow::initTestCase()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_server = std::make_unique<ScriptedServer>(key);
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 gameLink = probe.serverPort();
+    probe.close();
+    m_env->writeConfig(QString("ScrambleKey=%1\nServer=127.0.0.1\nLobbyPort=%2\nGameLinkPort=%3\n")
+                           .arg(key)
+                           .arg(m_server->port())
+                           .arg(gameLink));
+}
+
+void TestLoginFlow::init()
+{
+    m_prompts = std::make_unique<RecordingPrompts>();
+    m_shownNames.clear();
+    m_windowsShown = 0;
+    QFile::remove(m_env->path("data/Zorvik/zorvlobby.ini"));
+}
+
+void TestLoginFlow::cleanup()
+{
+    m_prompts.reset();
+}
+
+void TestLoginFlow::answerLoginWith(Tlobby &lobby, QList<LoginAnswer> answers)
+{
+    lobby.runLoginWindow = [this, answers](TfrmConnectionInfo &form) mutable {
+        ++m_windowsShown;
+        m_shownNames << form.edtUserId->text() + "/" + form.edtPassword->text() + "/" +
+                            (form.checkbox_savepass->isChecked() ? "save" : "nosave");
+        if (answers.isEmpty())
+            return int(QDialog::Rejected);
+        const LoginAnswer answer = answers.takeFirst();
+        form.edtUserId->setText(answer.name);
+        form.edtPassword->setText(answer.password);
+        form.checkbox_savepass->setChecked(answer.save);
+        if (answer.newAccount) {
+            form.NewAccount = true;
+            TQuarnUser record;
+            record.Name = answer.name;
+            record.Password = answer.password;
+            record.Hat = "7";
+            form.NewUser = record;
+        }
+        return int(answer.accept ? QDialog::Accepted : QDialog::Rejected);
+    };
+}
+
+bool TestLoginFlow::loginAs(Tlobby &lobby, const QString &name)
+{
+    const int client = nextClient();
+    answerLoginWith(lobby, {{name, "pw", false}});
+    lobby.showloginbox();
+    if (!m_server->waitForLines(1, client))
+        return false;
+    TQuarnUser me;
+    me.Name = name;
+    m_server->sendLine("LOGIN|SUCCESS|" + me.ToText(), client);
+    return QTest::qWaitFor([&] { return lobby.quarn->LoggedIn(); }, 5000);
+}
+
+void TestLoginFlow::wholeLogin()
+{
+    Tlobby lobby;
+    const int client = nextClient();
+    answerLoginWith(lobby, {{"bob", "s3cret", true}});
+    lobby.showloginbox();
+    QCOMPARE(lobby.label_status->text(), QString("Connecting..."));
+    QVERIFY(m_server->waitForLines(1, client));
+    QCOMPARE(m_server->lines(client), QStringList({"LOGIN|bob|0121|s3cret"}));
+
+    const QString file = m_env->path("data/Zorvik/zorvlobby.ini");
+    PrivateProfile ini(file);
+    QCOMPARE(ini.readString("Setting", "Name"), QString("bob"));
+    QCOMPARE(ini.readString("Setting", "Save"), QString("true"));
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(!raw.readAll().contains("s3cret"));
+
+    TQuarnUser me;
+    me.Name = "bob";
+    m_server->sendLine("LOGIN|SUCCESS|" + me.ToText(), client);
+    QTRY_COMPARE(lobby.label_status->text(), QString("Welcome to Vid Urovu!"));
+    QVERIFY(lobby.Timer1->isActive());
+    QVERIFY(!lobby.button_connect->isEnabled());
+    QVERIFY(lobby.button_disconnect->isEnabled());
+    QVERIFY(!lobby.myipaddress.isEmpty());
+
+    // The next login window shows the saved name and password, ticked.
+    lobby.button_disconnectClick();
+    answerLoginWith(lobby, {});
+    lobby.showloginbox();
+    QCOMPARE(m_shownNames.last(), QString("bob/s3cret/save"));
+}
+
+void TestLoginFlow::unsavedPasswordIsNotKept()
+{
+    Tlobby lobby;
+    const int client = nextClient();
+    answerLoginWith(lobby, {{"amy", "hidden", false}});
+    lobby.showloginbox();
+    QVERIFY(m_server->waitForLines(1, client));
+    PrivateProfile ini(m_env->path("data/Zorvik/zorvlobby.ini"));
+    QCOMPARE(ini.readString("Setting", "Save"), QString("false"));
+    QCOMPARE(ini.readString("Setting", "Password"), QString());
+    lobby.quarn->setActive(false);
+    answerLoginWith(lobby, {});
+    lobby.showloginbox();
+    QCOMPARE(m_shownNames.last(), QString("amy//nosave"));
+}
+
+void TestLoginFlow::newAccountSendsLoginNew()
+{
+    Tlobby lobby;
+    const int client = nextClient();
+    answerLoginWith(lobby, {{"alice", "pw9", false, true, true}});
+    lobby.showloginbox();
+    QVERIFY(m_server->waitForLines(1, client));
+    TQuarnUser record;
+    record.Name = "alice";
+    record.Password = "pw9";
+    record.Hat = "7";
+    QCOMPARE(m_server->lines(client), QStringList({"LOGINNEW|alice|0121|" + record.ToText()}));
+}
+
+void TestLoginFlow::refusedLoginReopensTheWindow()
+{
+    Tlobby lobby;
+    const int client = nextClient();
+    answerLoginWith(lobby, {{"bob", "wrong", false}});
+    lobby.showloginbox();
+    QVERIFY(m_server->waitForLines(1, client));
+    m_server->sendLine("LOGIN|FAILED|Wrong password", client);
+    QTRY_COMPARE(m_windowsShown, 2);
+    QCOMPARE(m_prompts->messages, QStringList({"Wrong password"}));
+    QCOMPARE(lobby.label_status->text(), QString("Log in Failed"));
+    QVERIFY(lobby.button_connect->isEnabled());
+    QVERIFY(!lobby.quarn->Active());
+}
+
+void TestLoginFlow::emptyUserId()
+{
+    Tlobby lobby;
+    const int clients = m_server->clientCount();
+    answerLoginWith(lobby, {{"", "pw", true}});
+    lobby.showloginbox();
+    QCOMPARE(m_prompts->messages, QStringList({"You must enter in a user id."}));
+    QTest::qWait(50);
+    QCOMPARE(m_server->clientCount(), clients);
+    QVERIFY(!QFile::exists(m_env->path("data/Zorvik/zorvlobby.ini")) ||
+            PrivateProfile(m_env->path("data/Zorvik/zorvlobby.ini"))
+                .readString("Setting", "Name")
+                .isEmpty());
+    // The first-time panel shows when no name is saved.
+    QCOMPARE(lobby.rightPages->currentWidget(), lobby.panel_beginning);
+}
+
+void TestLoginFlow::longSavedNameIsCut()
+{
+    PrivateProfile(m_env->path("data/Zorvik/zorvlobby.ini"))
+        .writeString("Setting", "Name", "abcdefghijklmnopqrstuvwxyz");
+    Tlobby lobby;
+    const int client = nextClient();
+    lobby.runLoginWindow = [](TfrmConnectionInfo &) { return int(QDialog::Accepted); };
+    lobby.showloginbox();
+    QVERIFY(m_server->waitForLines(1, client));
+    QCOMPARE(m_server->lines(client).first().section('|', 1, 1), QString("abcdefghijklmnopqrst"));
+}
+
+void TestLoginFlow::shouts_data()
+{
+    QTest::addColumn<QString>("shout");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("going down")
+        << "ReBootNow please"
+        << "The Server is going down for Maintaince. You can log back in in a few minutes!";
+    QTest::newRow("both words")
+        << "rebootsoon then REBOOTNOW"
+        << "The Server is going down for Maintaince. You can log back in in a few minutes!";
+    QTest::newRow("soon") << "rebootSOON"
+                          << "The Server will be going DOWN for Maintaince in a few minutes.";
+    QTest::newRow("ordinary") << "Tourney At 8 PM"
+                              << "ZVK-Announcement: Tourney At 8 PM";
+}
+
+void TestLoginFlow::shouts()
+{
+    QFETCH(QString, shout);
+    QFETCH(QString, shown);
+    Tlobby lobby;
+    QVERIFY(loginAs(lobby, "shouty"));
+    m_server->sendLine("SHOUT|" + shout + "|rest", m_server->clientCount() - 1);
+    QTRY_COMPARE(m_prompts->messages, QStringList({shown}));
+}
+
+void TestLoginFlow::serverCloseResetsTheWindow()
+{
+    Tlobby lobby;
+    const int client = nextClient();
+    QVERIFY(loginAs(lobby, "carl"));
+    lobby.addlinetochat("amy: hi", 0x800000);
+    lobby.addlinetotchat("Tourney tonight", 0x800000);
+    lobby.lbnames->addItem("amy:1:Lobby Chat:");
+    lobby.listbox_gameroom->addItem("amy:1:Room:[]");
+    lobby.mychat_gameroom->setText("half typed");
+    m_server->closeClient(client);
+    QTRY_COMPARE(lobby.label_status->text(), QString("You are Disconnected."));
+    QVERIFY(lobby.mainchat_gameroom->toPlainText().isEmpty());
+    QVERIFY(lobby.tourneychat->toPlainText().isEmpty());
+    QCOMPARE(lobby.lbnames->count(), 0);
+    QCOMPARE(lobby.listbox_gameroom->count(), 0);
+    QVERIFY(lobby.mychat_gameroom->text().isEmpty());
+    QVERIFY(lobby.button_connect->isEnabled());
+    QVERIFY(!lobby.button_disconnect->isEnabled());
+}
+
+QTEST_MAIN(TestLoginFlow)
+#include "tst_loginflow.moc"
