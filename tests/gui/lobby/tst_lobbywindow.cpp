@@ -1,6 +1,8 @@
 // The main window as the user meets it: placement, sizes, tabs, buttons by connection state,
 // the timer's tray blink, the game-link listener, closing.
 #include "ChatView.h"
+#include "LobbyProgram.h"
+#include "Optionsform.h"
 #include "PrivateProfile.h"
 #include "Prompts.h"
 #include "ScriptedServer.h"
@@ -41,6 +43,8 @@ private slots:
     void buttonsFollowTheConnection();
     void trayBlinkFromTheTimer();
     void trayClickShowsTheWindow();
+    void trayClickRouting();
+    void startUpOrder();
     void secondCopyWarnsAboutTheGameLink();
     void closeWritesLayoutAndDeletesDownloads();
     void settingsRefusedWhileDisconnected();
@@ -220,6 +224,53 @@ void TestLobbyWindow::trayClickShowsTheWindow()
     lobby.systrayiconClick();
     QTRY_VERIFY(lobby.isVisible());
     QVERIFY(!(lobby.windowState() & Qt::WindowMinimized));
+}
+
+void TestLobbyWindow::trayClickRouting()
+{
+    Tlobby lobby;
+    QStringList routed;
+    lobby.showEnteredAlerts = [&] { routed << "alerts"; };
+    lobby.showWaitingMessage = [&](int index) { routed << QString("message %1").arg(index); };
+    ScriptedServer server(key);
+    lobby.quarn->setHost("127.0.0.1");
+    lobby.quarn->setPort(server.port());
+    QVERIFY(lobby.quarn->setActive(true));
+    QTRY_VERIFY(lobby.quarn->Active());
+
+    lobby.listbox_alertfrom->addItem("amy+Room A");
+    lobby.listbox_messagefrom->addItems({"bob", "carl"});
+    lobby.Timer1Timer();
+    lobby.systrayiconClick();
+    lobby.listbox_alertfrom->clear();
+    lobby.Timer1Timer(); // hint becomes the first sender
+    lobby.systrayiconClick();
+    lobby.button_mailMouseUp();
+    QCOMPARE(routed, QStringList({"alerts", "message 0", "message 0"}));
+    lobby.listbox_messagefrom->clear();
+    lobby.Timer1Timer();
+    lobby.systrayiconClick(); // nothing waiting: the main window
+    QCOMPARE(routed.size(), 3);
+    QTRY_VERIFY(lobby.isVisible());
+}
+
+void TestLobbyWindow::startUpOrder()
+{
+    LobbyProgram program;
+    QCOMPARE(program.creationOrder(), QStringList({"lobby", "Options"}));
+    QCOMPARE(program.lobby().Options, &program.options());
+    QVERIFY(!program.options().isVisible());
+    // The Options window's size boxes reach the room and tournament views.
+    program.options().applySettings([] {
+        LobbyOptions options;
+        options.textsize = "12";
+        options.boxtextsize = "10";
+        return options;
+    }());
+    QCOMPARE(program.lobby().mainchat_gameroom->font().pointSize(), 12);
+    QCOMPARE(program.lobby().tourneychat->font().pointSize(), 12);
+    QCOMPARE(program.lobby().listbox_alerts->font().pointSize(), 10);
+    QCOMPARE(program.lobby().lbnames->font().pointSize(), 10);
 }
 
 void TestLobbyWindow::secondCopyWarnsAboutTheGameLink()
