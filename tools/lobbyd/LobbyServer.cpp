@@ -521,7 +521,8 @@ void LobbyServer::onJoinSubject(Peer &peer, QString &rest)
     sendTo(peer, join);
     if (left != room) {
         sendToRoom(left, QStringLiteral("REMOVEGUEST|") + peer.name, &peer);
-        broadcast(QStringLiteral("ADDGUEST|") + peer.playerRecord());
+        // The mover has his own record in the room's list already.
+        broadcast(QStringLiteral("ADDGUEST|") + peer.playerRecord(), &peer);
     }
 }
 
