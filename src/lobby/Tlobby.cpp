@@ -112,6 +112,8 @@ Tlobby::Tlobby(QWidget *parent) : QMainWindow(parent)
     resize(WindowPlacement::designedClientSize);
 
     buildHiddenStores();
+    wireRoomsTree();
+    wireGamesCatalogue();
     FormCreate();
 }
 
@@ -414,6 +416,7 @@ QWidget *Tlobby::buildRoomPage()
     memo_empty->setAlignment(Qt::AlignCenter);
     side->addWidget(memo_empty, 1);
     TreeView_gamelist->hide();
+    buildRoomControls(heading, side);
     grid->addLayout(side, 2);
     return panel_gameroom;
 }

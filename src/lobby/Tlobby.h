@@ -12,7 +12,9 @@
 #include <memory>
 
 class ChatView;
+class DownloadMenu;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,6 +28,7 @@ class QTcpServer;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWindow;
 class Sounds;
 class TOptions;
@@ -121,6 +124,14 @@ public:
     QListWidget *listbox_gameroom = nullptr;
     QTreeWidget *TreeView_gamelist = nullptr;
     QLabel *memo_empty = nullptr;
+    QLabel *label_gamelist = nullptr; // caption of listbox_gameroom
+    QLabel *label_games = nullptr;    // caption of TreeView_gamelist
+    QPushButton *button_leavegameroom = nullptr;
+    QCheckBox *checkbox_alert = nullptr;
+    QLabel *Label6 = nullptr;
+    QPushButton *button_ladder = nullptr;
+    QPushButton *button_host = nullptr;
+    QLabel *image_connection = nullptr;
     QWidget *panel_beginning = nullptr;
     QPlainTextEdit *memo_beginning = nullptr;
     QPushButton *button_beginningdone = nullptr;
@@ -151,6 +162,18 @@ public:
     QAction *menu_help = nullptr;
     QAction *menu_restoresocket = nullptr;
     QAction *menu_about = nullptr;
+    QMenu *popup_rooms = nullptr;
+    QAction *JoinGameRoom1 = nullptr;
+    QAction *ViewGameDescription1 = nullptr;
+    QAction *menu_favs = nullptr;
+
+    // ---- games catalogue ----
+    DownloadMenu *popup_download = nullptr;
+    QPlainTextEdit *memo16 = nullptr; // the Versions page, shown by the help window
+    QString gameprogram;              // set by checkregistry: the program hosting and joining start
+    QStringList alertsgames;    // every room the catalogue named, sorted, for the alerts window
+    QStringList watchedrooms;   // the alerts window's list of watched rooms
+    QString newestlobbyversion; // first field of the last "vers:" line
 
     // ---- timer, tray, local sockets ----
     QTimer *Timer1 = nullptr;
@@ -178,6 +201,38 @@ public:
     // alert windows hook in here).
     std::function<void()> showEnteredAlerts;
     std::function<void(int index)> showWaitingMessage;
+
+    // ---- rooms tree and joining ----
+    QTreeWidgetItem *FindSubjectTreeNode(const QString &text) const;
+    QTreeWidgetItem *FindRootNode(const QString &text) const;
+    QTreeWidgetItem *FindGameSubjectTreeNode(const QString &text) const;
+    QTreeWidgetItem *FindGameRootNode(const QString &text) const;
+    void updatethegameslist(const QString &name, const QString &room);
+    void updatethegamestreeview(const QString &name, const QString &picture, const QString &room,
+                                const QString &bracketedGame, const QString &game);
+    // Player nodes of the rooms tree, and nodes of the hosted-games tree, by text (the
+    // removals of the player lists).
+    void removeplayerfromroomstree(const QString &name);
+    void removefromgamestreeview(const QString &text);
+    void quarnJoinSubject(const QString &Text);
+    void lbsubjectsDblClick();
+    // Prepares the room menu for the selected node; false when no menu is to be shown.
+    bool lbsubjectsContextPopup();
+    void JoinGameRoom1Click();
+    void menu_favsClick();
+    void button_leavegameroomClick();
+    void lbsubjectsExpanded(QTreeWidgetItem *node);
+    void lbsubjectsCollapsed(QTreeWidgetItem *node);
+    // The imagelist_icons index a node of either tree shows (0 category, 1 player).
+    static int nodeImageIndex(const QTreeWidgetItem *node);
+
+    // ---- games catalogue ----
+    void quarnGames(const QString &Text);
+    void addgame(const QString &text);
+    void addtomenu(const QString &category, const QString &name, int icon, const QString &version,
+                   const QString &path);
+    bool checkregistry(const QString &baseName);
+    int checkregistry2(const QString &baseName, const QString &version) const;
 
     // ---- login and connection flow ----
     void showloginbox();
@@ -207,6 +262,12 @@ public:
     void systrayiconClick();
     void button_mailMouseUp();
 
+signals:
+    // The catalogue's "vers:" line, for the lobby's own version check.
+    void lobbyVersionAnnounced(const QString &newest);
+    // A room name handed to the alerts window's list of games.
+    void alertsGameAdded(const QString &name);
+
 public slots:
     void button_gameslistClick();
     void button_alertsClick();
@@ -235,9 +296,14 @@ private:
     QWidget *buildRoomPage();
     QWidget *buildWelcomePage();
     void buildHiddenStores();
+    void buildRoomControls(class QBoxLayout *heading, class QBoxLayout *side);
+    void wireRoomsTree();
+    void wireGamesCatalogue();
     void applyTray();
     void onFocusWindowChanged(QWindow *now);
 
+    class TreeTextIndex *m_subjectsIndex = nullptr; // node texts of lbsubjects
+    class TreeTextIndex *m_gamelistIndex = nullptr; // node texts of TreeView_gamelist
     std::unique_ptr<NamedLock> m_lobbyLock;
     TrayState m_tray;
     int m_timerTicks = 0;

@@ -82,8 +82,7 @@ void Tlobby::SetEnabledButtons()
     menu_disconnect->setEnabled(active);
     button_connect->setEnabled(!active);
     menu_connect->setEnabled(!active);
-    // The download window comes with a later part of the client.
-    button_download->setEnabled(false);
+    button_download->setEnabled(active);
 }
 
 void Tlobby::playsounds(const QString &name)
