@@ -4,6 +4,8 @@
 #include "TestEnvironment.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -80,8 +82,20 @@ void TestLobbydDemo::moderatorAccount()
     TestClient warden(m_server->port());
     QVERIFY(warden.login("Warden", match.captured(1)));
     QCOMPARE(warden.connection().CurrentUser().Level, QString("H"));
-    // The password is shown once to the operator, never logged.
+    // The password is shown once to the operator, never logged, and stored at the full
+    // interactive cost whatever the server's setting for new accounts.
     QVERIFY(!m_server->log().contains(match.captured(1)));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspect");
+        db.setDatabaseName(m_server->database());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("SELECT password_hash FROM accounts WHERE name = 'Warden'"));
+        QVERIFY(query.next());
+        QVERIFY2(query.value(0).toString().startsWith("$argon2id$v=19$m=65536,t=2,"),
+                 qPrintable(query.value(0).toString()));
+    }
+    QSqlDatabase::removeDatabase("inspect");
 }
 
 void TestLobbydDemo::simulatedPlayerAnswersPolitely()

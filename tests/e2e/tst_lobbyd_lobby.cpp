@@ -249,6 +249,9 @@ void TestLobbydLobby::messagesReachTheRightPlayers()
         QVERIFY(players["amy"]->waitFor("OnJoinSubject", "Glimmix") >= 0);
         QVERIFY(players["ben"]->waitFor("OnJoinSubject", "Glimmix") >= 0);
         QVERIFY(players["dee"]->waitFor("OnJoinSubject", "Tullop") >= 0);
+        // Join requests go to hosts only.
+        players["dee"]->connection().SendAddGame("dee - Tullop");
+        QVERIFY(players["dee"]->waitFor("OnAddUser", record("dee", "Tullop", "dee - Tullop")) >= 0);
     }
     std::map<QString, int> marks;
     for (auto &[name, c] : players)
@@ -295,11 +298,13 @@ void TestLobbydLobby::messagesReachTheRightPlayers()
 void TestLobbydLobby::messagesToSomebodyOffline()
 {
     auto eve = client("eve");
-    QVERIFY(eve);
+    auto fay = client("fay");
+    QVERIFY(eve && fay);
     const QList<std::pair<QString, QString>> cases = {
         {"SEND|PMES|ghost|1:00:00 PM+boo", "ghost is not online."},
         {"INVITE|ghost|Glimmix", "ghost is not online."},
         {"SEND|JOIN|ghost|+", "ghost is not online, so you cannot join them."},
+        {"SEND|JOIN|fay|+", "fay is not hosting a game, so you cannot join them."},
     };
     for (const auto &[line, error] : cases) {
         const int from = eve->mark();

@@ -188,23 +188,36 @@ void TestLobbydRobustness::flood()
     RawClient raw;
     QVERIFY(rawLogin(raw, m_server->port(), "flooder"));
     const int from = m_observer->mark();
-    QByteArray burst;
-    for (int i = 0; i < 1000; ++i) {
-        QByteArray line = ("SEND|GHAT|spam " + QByteArray::number(i) + "|clRed");
-        for (char &byte : line)
-            byte = char(byte ^ char(testKey >> 8));
-        burst += line + '\n';
-    }
-    raw.sendBytes(burst);
+    int serial = 0;
+    auto lines = [&](int count) {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i) {
+            QByteArray line = "SEND|GHAT|spam " + QByteArray::number(++serial) + "|clRed";
+            for (char &byte : line)
+                byte = char(byte ^ char(testKey >> 8));
+            bytes += line + '\n';
+        }
+        return bytes;
+    };
+
+    // A burst over the allowance: the rest is dropped with a notice, the client stays.
+    raw.sendBytes(lines(250));
     QCOMPARE(raw.waitForLine("ERROR|"),
              QString("ERROR|You are sending too fast; some of your messages were not delivered."));
+    QVERIFY(m_observer->sync());
+    const int delivered = m_observer->count(
+        "OnGhatReceived", [](const QStringList &p) { return p.value(1) == "flooder"; }, from);
+    QVERIFY2(delivered >= 190 && delivered < 230, qPrintable(QString::number(delivered)));
+    QVERIFY(raw.isOpen());
+
+    // Going on well over the limit, even with some lines getting through, ends in a disconnect.
+    for (int round = 0; round < 120 && raw.isOpen(); ++round) {
+        raw.sendBytes(lines(20));
+        QTest::qWait(50);
+    }
     QCOMPARE(raw.waitForLine("ERROR|"), QString("ERROR|Disconnected for flooding the server."));
     QVERIFY(raw.waitForClosed());
     QVERIFY(m_observer->waitFor("OnGRemoveUser", "flooder", from) >= 0);
-    // What got through is the allowance, in order; the observer is none the worse.
-    const int delivered = m_observer->count(
-        "OnGhatReceived", [](const QStringList &p) { return p.value(1) == "flooder"; }, from);
-    QVERIFY2(delivered >= 190 && delivered < 260, qPrintable(QString::number(delivered)));
     QVERIFY(m_observer->sync());
     QVERIFY(m_server->log().contains("flooder disconnected for flooding"));
 }

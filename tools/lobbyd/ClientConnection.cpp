@@ -128,13 +128,17 @@ void ClientConnection::handleLine(const QByteArray &scrambled)
     // The keep-alive answer is never limited: dropping it would drop the client.
     const bool pingAnswer = line == QLatin1String("PING|") || line == QLatin1String("PING");
     if (!pingAnswer && !m_rate.take(now)) {
-        if (m_droppedInFlood == 0) {
+        // A flood ends once the client has kept within the limit for a while; until then the
+        // dropped lines add up, whatever got through in between.
+        if (now - m_lastDropMs > FloodQuietMs) {
+            m_droppedInFlood = 0;
             ServerLog::warning(
                 QStringLiteral("%1 %2 is flooding; lines dropped").arg(m_address, name));
             deliver(OutLine(
                 QStringLiteral("ERROR|You are sending too fast; some of your messages were not "
                                "delivered.")));
         }
+        m_lastDropMs = now;
         if (++m_droppedInFlood > MaxDroppedInFlood) {
             closeSession(QStringLiteral("Disconnected for flooding the server."));
             ServerLog::warning(
@@ -142,7 +146,6 @@ void ClientConnection::handleLine(const QByteArray &scrambled)
         }
         return;
     }
-    m_droppedInFlood = 0;
     m_server.handleLine(*this, line);
 }
 

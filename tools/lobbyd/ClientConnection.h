@@ -27,8 +27,10 @@ public:
     // The rate limit: a burst of this many lines, then this many a second.
     static constexpr double RateBurst = 200;
     static constexpr double RatePerSecond = 50;
-    // Lines dropped by the rate limit, without a pause, before the client is disconnected.
+    // Lines dropped by the rate limit in one flood before the client is disconnected; a flood
+    // is over after this long without a dropped line.
     static constexpr int MaxDroppedInFlood = 400;
+    static constexpr qint64 FloodQuietMs = 10000;
 
     ClientConnection(quint64 id, QTcpSocket *socket, LobbyServer &server);
     ~ClientConnection() override;
@@ -66,4 +68,5 @@ private:
     bool m_gone = false;
     RateLimiter m_rate{RateBurst, RatePerSecond};
     int m_droppedInFlood = 0;
+    qint64 m_lastDropMs = 0;
 };

@@ -676,6 +676,13 @@ void LobbyServer::forward(Peer &from, const QString &kind, QString &rest)
     if (kind == QLatin1String("DATASEND")) {
         sendTo(*target, QStringLiteral("DATASEND|") + from.name + bar + rest);
     } else if (kind == QLatin1String("JOIN")) {
+        // A player who hosts nothing would answer with his address all the same, and the
+        // joiner's game would start against nobody.
+        if (!target->hosting) {
+            sendError(from, QStringLiteral("%1 is not hosting a game, so you cannot join them.")
+                                .arg(target->name));
+            return;
+        }
         from.joinTarget = target->name;
         sendTo(*target, sender + kind + bar + rest);
     } else if (kind == QLatin1String("IPTJ")) {
