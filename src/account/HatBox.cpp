@@ -51,8 +51,12 @@ public:
 
 HatBox::HatBox(QWidget *parent) : QComboBox(parent)
 {
+    // Some styles open the list as a menu as tall as the screen; 240 pictures want a
+    // scrolled list of a few rows instead. The style must be set before the list exists.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setItemDelegate(new HatDelegate(this));
     setMaxVisibleItems(12);
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 int HatBox::pictureOf(const QString &entryText)

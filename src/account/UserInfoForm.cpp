@@ -50,6 +50,14 @@ void setReadOnlyLook(QWidget *field, bool readOnly)
     field->setPalette(palette);
 }
 
+// Another player typed the home page: only web pages are opened, nothing the desktop would
+// run or hand to a mail program.
+bool isWebAddress(const QString &text)
+{
+    const QString scheme = Shell::linkTarget(text).scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 QFormLayout *newForm(QGroupBox *group)
 {
     auto *form = new QFormLayout(group);
@@ -333,11 +341,21 @@ void TfrmUserInfo::SetEditable(bool editable)
     combo_hats->setEnabled(editable);
     image_away->setEnabled(editable);
 
-    // Read-only, the home page is a link.
-    edtHomePage->setCursor(editable ? Qt::IBeamCursor : Qt::PointingHandCursor);
+    // Read-only, the home page is a link, and looks like one when it is a web address.
+    const bool link = !editable && isWebAddress(edtHomePage->text());
+    QFont linkFont = edtHomePage->font();
+    linkFont.setUnderline(link);
+    edtHomePage->setFont(linkFont);
+    QPalette linkColours = edtHomePage->palette();
+    linkColours.setColor(QPalette::Text,
+                         link ? linkColours.color(QPalette::Link)
+                              : QApplication::palette(edtHomePage).color(QPalette::Text));
+    edtHomePage->setPalette(linkColours);
+    edtHomePage->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
     edtHomePage->setToolTip(editable
                                 ? QStringLiteral("A web address, such as http://www.example.com")
-                                : QStringLiteral("Click (or press Space) to open the home page"));
+                            : link ? QStringLiteral("Click (or press Space) to open the home page")
+                                   : QStringLiteral("The player's home page"));
 }
 
 void TfrmUserInfo::SetNewMode(bool newMode)
@@ -418,11 +436,7 @@ void TfrmUserInfo::btnOkClick()
 void TfrmUserInfo::edtHomePageClick()
 {
     const QString address = edtHomePage->text();
-    if (!edtHomePage->isReadOnly() || address.isEmpty())
-        return;
-    // Another player typed this: web pages only, nothing the desktop would run or mail.
-    const QString scheme = Shell::linkTarget(address).scheme();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (edtHomePage->isReadOnly() && isWebAddress(address))
         Shell::openLink(address);
 }
 

@@ -25,7 +25,11 @@ std::shared_ptr<bool> whenModal(std::function<void(Window *)> act, int timeoutMs
         poll->deleteLater();
         if (window) {
             *found = true;
+            QPointer<Window> guard(window);
             act(window);
+            // A failed check returns early from act; close the window so exec() returns.
+            if (guard && guard->isVisible())
+                guard->reject();
         }
     });
     poll->start(5);

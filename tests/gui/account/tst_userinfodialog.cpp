@@ -297,7 +297,7 @@ void TestUserInfoDialog::modes()
     dialog.Title = QStringLiteral("Zorvik Lobby User Info");
     const auto found = whenModal<TfrmUserInfo>([&](TfrmUserInfo *form) {
         QCOMPARE(form->windowTitle(), QStringLiteral("Zorvik Lobby User Info"));
-        QCOMPARE(QApplication::focusWidget(), form->edtUserId);
+        QCOMPARE(form->focusWidget(), form->edtUserId);
         QCOMPARE(form->edtUserId->isReadOnly(), !nameEditable);
         for (QLineEdit *edit :
              {form->edtHomePage, form->edtIcq, form->edtFirstName, form->edtCity, form->edtCountry})
@@ -317,7 +317,7 @@ void TestUserInfoDialog::modes()
         if (restEditable)
             form->edtCity->setText(QStringLiteral("Cambridge"));
         if (closeKey)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(closeKey));
+            QTest::keyClick(form->focusWidget(), Qt::Key(closeKey));
         else
             form->FlatButton1->click();
     });
