@@ -115,6 +115,7 @@ Tlobby::Tlobby(QWidget *parent) : QMainWindow(parent)
     wireRoomsTree();
     wireGamesCatalogue();
     FormCreate();
+    setupPlayerLists();
 }
 
 Tlobby::~Tlobby() = default;
@@ -289,24 +290,28 @@ QWidget *Tlobby::buildLeftColumn()
     bottom->addWidget(bottomPages, 1);
     auto listPage = [this](const char *panelName, QWidget *&panel, const char *labelName,
                            QLabel *&label, const QString &caption, const char *listName,
-                           QListWidget *&list, const QString &what) {
+                           EntryListView *&list, EntryListModel::KeyRule rule, int rowHeight,
+                           const QString &what) {
         panel = named(new QWidget, panelName);
         auto *v = new QVBoxLayout(panel);
         v->setContentsMargins(0, 0, 0, 0);
         label = named(new QLabel(caption), labelName);
         v->addWidget(label);
-        list = named(new QListWidget, listName, what);
+        list = named(new EntryListView(rule, rowHeight), listName, what);
         v->addWidget(list, 1);
         bottomPages->addWidget(panel);
     };
     listPage("panel_lobbylist", panel_lobbylist, "label_playerslist", label_playerslist,
              QStringLiteral("Players Online"), "lbnames", lbnames,
+             EntryListModel::KeyRule::PlayerName, 20,
              QStringLiteral("Players online and the lobby each is in"));
     listPage("panel_friendslist", panel_friendslist, "label_friendslist", label_friendslist,
              QStringLiteral("Friend's List"), "listbox_friends", listbox_friends,
+             EntryListModel::KeyRule::WholeEntryIgnoringCase, 20,
              QStringLiteral("Your friends, online ones first"));
     listPage("panel_ignorelist", panel_ignorelist, "label_ignorelist", label_ignorelist,
              QStringLiteral("Ignored List"), "listbox_ignored", listbox_ignored,
+             EntryListModel::KeyRule::WholeEntryIgnoringCase, 14,
              QStringLiteral("Players whose chat you do not see"));
     Splitter2->addWidget(panel_bottom);
     Splitter2->setStretchFactor(1, 1);
@@ -400,8 +405,8 @@ QWidget *Tlobby::buildRoomPage()
     grid->addLayout(chatColumn, 3);
 
     auto *side = new QVBoxLayout;
-    listbox_gameroom =
-        named(new QListWidget, "listbox_gameroom", QStringLiteral("Players in this game lobby"));
+    listbox_gameroom = named(new EntryListView(EntryListModel::KeyRule::PlayerName, 20),
+                             "listbox_gameroom", QStringLiteral("Players in this game lobby"));
     side->addWidget(listbox_gameroom, 1);
     TreeView_gamelist =
         named(new QTreeWidget, "TreeView_gamelist",

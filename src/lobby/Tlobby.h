@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntryListView.h"
 #include "LobbySettings.h"
 #include "NamedLock.h"
 #include "QuarnConnection.h"
@@ -103,9 +104,9 @@ public:
     QLabel *label_playerslist = nullptr;
     QLabel *label_friendslist = nullptr;
     QLabel *label_ignorelist = nullptr;
-    QListWidget *lbnames = nullptr;
-    QListWidget *listbox_friends = nullptr;
-    QListWidget *listbox_ignored = nullptr;
+    EntryListView *lbnames = nullptr;
+    EntryListView *listbox_friends = nullptr;
+    EntryListView *listbox_ignored = nullptr;
 
     // ---- right area ----
     QStackedWidget *rightPages = nullptr;
@@ -121,7 +122,7 @@ public:
     QLabel *label_gamename = nullptr;
     ChatView *mainchat_gameroom = nullptr;
     QLineEdit *mychat_gameroom = nullptr;
-    QListWidget *listbox_gameroom = nullptr;
+    EntryListView *listbox_gameroom = nullptr;
     QTreeWidget *TreeView_gamelist = nullptr;
     QLabel *memo_empty = nullptr;
     QLabel *label_gamelist = nullptr; // caption of listbox_gameroom
@@ -201,6 +202,68 @@ public:
     // alert windows hook in here).
     std::function<void()> showEnteredAlerts;
     std::function<void(int index)> showWaitingMessage;
+
+    // ---- player lists ----
+    QMenu *popup_player = nullptr;
+    QAction *SendPrivateMessage1 = nullptr;
+    QAction *ViewProfile1 = nullptr;
+    QAction *InviteToJoin1 = nullptr; // its status tip is the hosted game while hosting
+    QAction *AddFriend1 = nullptr;
+    QAction *RemoveFriend1 = nullptr;
+    QAction *Ignore1 = nullptr;
+    QMenu *Silence1 = nullptr;
+    QAction *RemoveSilence1 = nullptr;
+    QAction *Kick1 = nullptr;
+    void quarnAddUser(const QString &Text);
+    void quarnRemoveUser(const QString &Text);
+    void quarnGRemoveUser(const QString &Text);
+    int findlbname(const QString &name, EntryListView *list);
+    QString findlbnamegame(const QString &name, EntryListView *list);
+    void updatethelist(const QString &entry);
+    void updatethegamesplayerslist(const QString &entry);
+    void removeuser(const QString &name);
+    void setplayercaptions();
+    void lbnamesMouseDown(EntryListView *list, int row);
+    void lbnamesDblClick();
+    // Prepares popup_player for selectedplayer; false when no menu is to be shown.
+    bool lbnamesContextPopup();
+    void ViewProfile1Click();
+    // Both lists hold their rows from a room join until the event loop runs again.
+    void beginplayerburst();
+    void endplayerburst();
+    bool friendshownonline(const QString &name) const;
+    bool friendshownoffline(const QString &name) const;
+    // The private-message window for writing to a player (the private messages hook in), and
+    // the relay slots of a player who left the server (assisted hosting hooks in).
+    std::function<void(const QString &name)> openPrivateMessage;
+    std::function<void(const QString &name)> closeRelaySlotsOf;
+
+    // ---- friends, ignore list, moderation ----
+    QMenu *popup_friends = nullptr;
+    QAction *SendPrivateMessage2 = nullptr;
+    QAction *JoinSameGameLobby1 = nullptr;
+    QAction *ViewProfile2 = nullptr;
+    QAction *invitetojoin2 = nullptr; // its status tip is the hosted game while hosting
+    QAction *RemoveFriend2 = nullptr;
+    QMenu *popup_ignorelist = nullptr;
+    QAction *DeleteFromIgnoreList1 = nullptr;
+    int friendslisttag = -1; // the friends row last pressed
+    int ignoredlisttag = -1; // the ignored row last pressed
+    void markasonline(const QString &name);
+    void markasoffline(const QString &name);
+    QString findplayergame(const QString &name, EntryListView *list);
+    void AddFriend1Click();
+    void RemoveFriend1Click();
+    void Ignore1Click();
+    void SilenceClick(int minutes);
+    void RemoveSilence1Click();
+    void Kick1Click();
+    void listbox_friendsMouseDown(int row);
+    // Prepares popup_friends for the row; false when no menu is to be shown.
+    bool listbox_friendsContextPopup(int row);
+    void RemoveFriend2Click();
+    void JoinSameGameLobby1Click();
+    void DeleteFromIgnoreList1Click();
 
     // ---- rooms tree and joining ----
     QTreeWidgetItem *FindSubjectTreeNode(const QString &text) const;
@@ -304,6 +367,18 @@ private:
 
     class TreeTextIndex *m_subjectsIndex = nullptr; // node texts of lbsubjects
     class TreeTextIndex *m_gamelistIndex = nullptr; // node texts of TreeView_gamelist
+    void setupPlayerLists();
+    void setupFriendsAndIgnore();
+    void countplayerupdate();
+    int showchoice() const;
+    void writeplayernotice(const QString &name, const QString &line, bool toRoom);
+    void playfriendsound(const QString &name);
+    void rewritefriends();
+    void rewriteignored();
+
+    bool m_playerBurst = false;
+    bool m_captionsPending = false;
+    int m_updatesThisPass = 0;
     std::unique_ptr<NamedLock> m_lobbyLock;
     TrayState m_tray;
     int m_timerTicks = 0;

@@ -34,8 +34,8 @@ private slots:
     void laterCancelKeepsTheSavedAccount();
 
 private:
-    // Runs the create-account action; fill is applied to the new-account form, which is
-    // then confirmed with OK, or closed with Cancel when fill is empty.
+    // Runs the create-account action: the new-account form gets the name and password and
+    // is confirmed with OK, or is closed with Cancel when the name is empty.
     void createAccount(TfrmConnectionInfo &login, const QString &name, const QString &password);
 
     std::unique_ptr<TestEnvironment> m_env;
@@ -136,17 +136,24 @@ void TestLoginWindow::typingStopsAtTheLimit()
 void TestLoginWindow::enterConfirmsEscapeDoesNot_data()
 {
     QTest::addColumn<bool>("password");
+    QTest::addColumn<QString>("preset");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("Enter in the name") << false << int(Qt::Key_Return) << int(QDialog::Accepted);
-    QTest::newRow("Enter in the password") << true << int(Qt::Key_Enter) << int(QDialog::Accepted);
-    QTest::newRow("Escape") << true << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Enter in the name")
+        << false << "" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Enter in the password")
+        << true << "" << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    // A saved name over the typing limit is still confirmed with Enter.
+    QTest::newRow("Enter after a long saved name")
+        << false << "abcdefghijklmnopqrstuvwxyz" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Escape") << true << "" << int(Qt::Key_Escape) << int(QDialog::Rejected);
 }
 
 void TestLoginWindow::enterConfirmsEscapeDoesNot()
 {
     QFETCH(bool, password);
+    QFETCH(QString, preset);
     QFETCH(int, key);
     QFETCH(int, result);
 
@@ -155,7 +162,10 @@ void TestLoginWindow::enterConfirmsEscapeDoesNot()
     QVERIFY(QTest::qWaitForWindowActive(&login));
     QLineEdit *field = password ? login.edtPassword : login.edtUserId;
     field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("alice"));
+    if (preset.isEmpty())
+        QTest::keyClicks(field, QStringLiteral("alice"));
+    else
+        field->setText(preset);
     QSignalSpy finished(&login, &QDialog::finished);
     QTest::keyClick(field, Qt::Key(key));
     QCOMPARE(finished.count(), 1);

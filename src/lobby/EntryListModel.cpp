@@ -1,0 +1,268 @@
+#include "EntryListModel.h"
+
+#include <algorithm>
+#include <vector>
+
+EntryListModel::EntryListModel(KeyRule rule, QObject *parent)
+    : QAbstractListModel(parent), m_rule(rule)
+{
+}
+
+int EntryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant EntryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return m_rows.at(index.row());
+    return {};
+}
+
+QString EntryListModel::keyOf(const QString &entry) const
+{
+    if (m_rule == KeyRule::PlayerName) {
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        return colon < 0 ? entry : entry.left(colon);
+    }
+    return entry.toCaseFolded();
+}
+
+QString EntryListModel::lookupKey(const QString &text) const
+{
+    return m_rule == KeyRule::PlayerName ? text : text.toCaseFolded();
+}
+
+bool EntryListModel::entryLess(const QString &left, const QString &right)
+{
+    return QString::compare(left, right, Qt::CaseInsensitive) < 0;
+}
+
+QString EntryListModel::firstOf(const QString &key) const
+{
+    auto it = m_index.constFind(key);
+    if (it == m_index.constEnd())
+        return {};
+    QString best = it.value();
+    if (m_batching)
+        return best;
+    int bestRow = -1;
+    for (; it != m_index.constEnd() && it.key() == key; ++it) {
+        const int row = rowOfEntry(it.value());
+        if (bestRow < 0 || (row >= 0 && row < bestRow)) {
+            bestRow = row;
+            best = it.value();
+        }
+    }
+    return best;
+}
+
+QString EntryListModel::find(const QString &text) const
+{
+    return firstOf(lookupKey(text));
+}
+
+int EntryListModel::rowOfEntry(const QString &entry) const
+{
+    for (int row = 0; row < m_pinned; ++row)
+        if (m_rows.at(row) == entry)
+            return row;
+    auto it = std::lower_bound(m_rows.cbegin() + m_pinned, m_rows.cend(), entry, entryLess);
+    for (; it != m_rows.cend() && !entryLess(entry, *it); ++it)
+        if (*it == entry)
+            return int(it - m_rows.cbegin());
+    return -1;
+}
+
+int EntryListModel::rowOf(const QString &text)
+{
+    endBatch();
+    const QString entry = find(text);
+    return entry.isNull() ? -1 : rowOfEntry(entry);
+}
+
+QString EntryListModel::entryAt(int row)
+{
+    endBatch();
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row) : QString();
+}
+
+QStringList EntryListModel::entries()
+{
+    endBatch();
+    return m_rows;
+}
+
+void EntryListModel::forget(const QString &key, const QString &entry)
+{
+    auto it = m_index.find(key, entry);
+    if (it != m_index.end())
+        m_index.erase(it);
+}
+
+void EntryListModel::add(const QString &entry)
+{
+    m_index.insert(keyOf(entry), entry);
+    if (m_batching) {
+        m_pending.append(entry);
+        m_batchChanged = true;
+        return;
+    }
+    // After any equal entries, as a list box adds them.
+    const auto at = std::upper_bound(m_rows.cbegin() + m_pinned, m_rows.cend(), entry, entryLess);
+    const int row = int(at - m_rows.cbegin());
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.insert(row, entry);
+    endInsertRows();
+}
+
+void EntryListModel::addEntries(const QStringList &entries)
+{
+    const bool own = !m_batching;
+    if (own)
+        beginBatch();
+    for (const QString &entry : entries)
+        add(entry);
+    if (own)
+        endBatch();
+}
+
+void EntryListModel::insertFirst(const QString &entry)
+{
+    m_index.insert(keyOf(entry), entry);
+    if (m_batching) {
+        m_batchPinned.prepend(entry);
+        m_batchChanged = true;
+        return;
+    }
+    beginInsertRows(QModelIndex(), 0, 0);
+    m_rows.prepend(entry);
+    ++m_pinned;
+    endInsertRows();
+}
+
+bool EntryListModel::remove(const QString &text)
+{
+    const QString key = lookupKey(text);
+    const QString entry = firstOf(key);
+    if (entry.isNull())
+        return false;
+    if (!m_batching) {
+        removeRow(rowOfEntry(entry));
+        return true;
+    }
+    forget(key, entry);
+    m_batchChanged = true;
+    const qsizetype pinned = m_batchPinned.indexOf(entry);
+    if (pinned >= 0)
+        m_batchPinned.removeAt(pinned);
+    else
+        ++m_dropped[entry]; // copies of one text are alike, so any copy may go
+    return true;
+}
+
+void EntryListModel::removeRow(int row)
+{
+    endBatch();
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const QString entry = m_rows.at(row);
+    forget(keyOf(entry), entry);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    if (row < m_pinned)
+        --m_pinned;
+    endRemoveRows();
+}
+
+void EntryListModel::clear()
+{
+    m_index.clear();
+    if (m_batching) {
+        m_batchPinned.clear();
+        m_pending.clear();
+        m_dropped.clear();
+        m_dropCommitted = true;
+        m_batchChanged = true;
+        return;
+    }
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_pinned = 0;
+    endResetModel();
+}
+
+void EntryListModel::beginBatch()
+{
+    if (m_batching)
+        return;
+    m_batching = true;
+    m_batchChanged = false;
+    m_dropCommitted = false;
+    m_batchPinned = m_rows.mid(0, m_pinned);
+    m_pending.clear();
+    m_dropped.clear();
+}
+
+void EntryListModel::endBatch()
+{
+    if (!m_batching)
+        return;
+    m_batching = false;
+    if (!m_batchChanged)
+        return;
+
+    // Sort the new entries once, on folded copies so that each comparison is a plain one.
+    struct Pending
+    {
+        QString folded;
+        qsizetype at;
+    };
+    std::vector<Pending> fresh;
+    fresh.reserve(m_pending.size());
+    for (qsizetype i = 0; i < m_pending.size(); ++i)
+        fresh.push_back({m_pending.at(i).toCaseFolded(), i});
+    std::stable_sort(fresh.begin(), fresh.end(), [](const Pending &a, const Pending &b) {
+        return QString::compare(a.folded, b.folded, Qt::CaseSensitive) < 0;
+    });
+
+    QStringList rows;
+    const qsizetype keptFrom = m_dropCommitted ? m_rows.size() : m_pinned;
+    rows.reserve(m_batchPinned.size() + (m_rows.size() - keptFrom) + m_pending.size());
+    rows.append(m_batchPinned);
+    auto keep = [this, &rows](const QString &entry) {
+        if (!m_dropped.isEmpty()) {
+            auto dropped = m_dropped.find(entry);
+            if (dropped != m_dropped.end()) {
+                if (--dropped.value() == 0)
+                    m_dropped.erase(dropped);
+                return;
+            }
+        }
+        rows.append(entry);
+    };
+    // Merge; an entry already listed goes before a new one that compares equal.
+    qsizetype old = keptFrom;
+    auto next = fresh.cbegin();
+    while (old < m_rows.size() || next != fresh.cend()) {
+        if (next == fresh.cend() ||
+            (old < m_rows.size() && !entryLess(m_pending.at(next->at), m_rows.at(old))))
+            keep(m_rows.at(old++));
+        else
+            keep(m_pending.at((next++)->at));
+    }
+
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_pinned = int(m_batchPinned.size());
+    endResetModel();
+    m_batchPinned.clear();
+    m_pending.clear();
+    m_dropped.clear();
+    m_dropCommitted = false;
+}

@@ -1,0 +1,130 @@
+#include "PlayerRecords.h"
+
+namespace {
+// The protocol's cut: the text before the first separator, the rest kept; with no separator
+// the part is empty and the text stays for the next part.
+QString cutPart(QString &text, QChar separator)
+{
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0)
+        return {};
+    QString head = text.left(at);
+    text.remove(0, at + 1);
+    return head;
+}
+} // namespace
+
+PlayerRecord parsePlayerRecord(QString text)
+{
+    PlayerRecord record;
+    record.name = cutPart(text, QLatin1Char('+'));
+    record.picture = cutPart(text, QLatin1Char('+'));
+    if (record.picture.isEmpty())
+        record.picture = QStringLiteral("1");
+    record.room = cutPart(text, QLatin1Char('+'));
+    record.game = text;
+    return record;
+}
+
+QString lbnamesEntry(const PlayerRecord &record)
+{
+    return record.name + QLatin1Char(':') + record.picture + QLatin1Char(':') + record.room +
+           QLatin1Char(':');
+}
+
+QString gameroomEntry(const PlayerRecord &record)
+{
+    return lbnamesEntry(record) + QLatin1Char('[') + record.game + QLatin1Char(']');
+}
+
+PlayerEntry splitPlayerEntry(const QString &entry)
+{
+    PlayerEntry parts;
+    const qsizetype first = entry.indexOf(QLatin1Char(':'));
+    if (first < 0) {
+        parts.name = entry;
+        return parts;
+    }
+    parts.name = entry.left(first);
+    const qsizetype second = entry.indexOf(QLatin1Char(':'), first + 1);
+    if (second < 0) {
+        parts.picture = entry.mid(first + 1);
+        return parts;
+    }
+    parts.picture = entry.mid(first + 1, second - first - 1);
+    const qsizetype third = entry.indexOf(QLatin1Char(':'), second + 1);
+    if (third < 0) {
+        parts.room = entry.mid(second + 1);
+        return parts;
+    }
+    parts.room = entry.mid(second + 1, third - second - 1);
+    parts.remainder = entry.mid(third + 1);
+    return parts;
+}
+
+QString playerEntryName(const QString &entry)
+{
+    const qsizetype first = entry.indexOf(QLatin1Char(':'));
+    return first < 0 ? entry : entry.left(first);
+}
+
+QString playerEntryRoom(const QString &entry)
+{
+    return splitPlayerEntry(entry).room;
+}
+
+QString playerRowText(const PlayerEntry &entry)
+{
+    if (entry.remainder == QLatin1String("[]"))
+        return entry.name;
+    return entry.name + QLatin1Char(' ') + entry.remainder;
+}
+
+int playerPictureIndex(const QString &picture, int pictureCount)
+{
+    bool ok = false;
+    const int number = picture.toInt(&ok);
+    if (!ok || number < 0)
+        return 1;
+    return qMin(number, pictureCount - 1);
+}
+
+QString friendEntry(const QString &name, bool online)
+{
+    return (online ? QLatin1Char('0') : QLatin1Char('1')) + name;
+}
+
+std::optional<quint32> noticeColour(bool friendOnline, bool friendOffline, int showChoice)
+{
+    if (friendOffline || (friendOnline && (showChoice == 0 || showChoice == 1)))
+        return noticeBlue;
+    if (!friendOnline && showChoice == 0)
+        return noticeNavy;
+    return std::nullopt;
+}
+
+QString enterAlertRecord(const QString &room, const QString &name)
+{
+    return room + QLatin1Char('+') + name + QLatin1Char('+');
+}
+
+bool isModeratorLevel(const QString &level)
+{
+    return level == QLatin1String("T") || level == QLatin1String("H");
+}
+
+QString silenceCommand(const QString &ownName, const QString &target, int minutes)
+{
+    return ownName + QStringLiteral("|SILENCE|") + target + QLatin1Char('|') +
+           QString::number(minutes) + QLatin1Char('|');
+}
+
+QString unsilenceCommand(const QString &ownName, const QString &target)
+{
+    return ownName + QStringLiteral("|UNSILENCE|") + target + QLatin1Char('|');
+}
+
+QString bootCommand(const QString &ownName, const QString &target)
+{
+    return ownName + QStringLiteral("|BOOT|") + target + QLatin1Char('|');
+}

@@ -1,0 +1,224 @@
+// The sorted entry lists behind the player, friends and ignored lists.
+#include "EntryListView.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using Rule = EntryListModel::KeyRule;
+
+class TestEntryListModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sortedWithoutRegardToCase();
+    void lookUps();
+    void firstRowsStayOnTop();
+    void batchMatchesSingleChanges_data();
+    void batchMatchesSingleChanges();
+    void batchHidesChangesUntilItEnds();
+    void viewKeepsRowNumbers();
+};
+
+void TestEntryListModel::sortedWithoutRegardToCase()
+{
+    EntryListModel model(Rule::PlayerName);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const char *entry : {"bob:1:A:", "Amy:1:A:", "carl:1:B:", "amy:2:A:", "Bob:3:C:"})
+        model.add(entry);
+    QCOMPARE(model.entries(),
+             QStringList({"Amy:1:A:", "amy:2:A:", "bob:1:A:", "Bob:3:C:", "carl:1:B:"}));
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.data(model.index(2)).toString(), QString("bob:1:A:"));
+}
+
+void TestEntryListModel::lookUps()
+{
+    // Player lists: the name before the first ":", compared exactly; the first match counts.
+    EntryListModel players(Rule::PlayerName);
+    players.addEntries({"Amy:1:A:", "bob:2:B:", "amy:3:C:"});
+    QVERIFY(players.contains("amy"));
+    QVERIFY(players.contains("Amy"));
+    QVERIFY(!players.contains("AMY"));
+    QCOMPARE(players.find("amy"), QString("amy:3:C:"));
+    QCOMPARE(players.rowOf("Amy"), 0);
+    QCOMPARE(players.rowOf("amy"), 1);
+    QCOMPARE(players.rowOf("nobody"), -1);
+    QVERIFY(players.find("nobody").isNull());
+    QVERIFY(players.remove("Amy"));
+    QVERIFY(!players.remove("Amy"));
+    QCOMPARE(players.entries(), QStringList({"amy:3:C:", "bob:2:B:"}));
+
+    // Friends and ignored lists: whole entries without regard to case.
+    EntryListModel friends(Rule::WholeEntryIgnoringCase);
+    friends.addEntries({"0Amy", "1bob"});
+    QVERIFY(friends.contains("0amy"));
+    QVERIFY(friends.contains("1BOB"));
+    QVERIFY(!friends.contains("1amy"));
+    QCOMPARE(friends.rowOf("1Bob"), 1);
+    QVERIFY(friends.remove("0AMY"));
+    QCOMPARE(friends.entries(), QStringList({"1bob"}));
+    QCOMPARE(friends.count(), 1);
+}
+
+void TestEntryListModel::firstRowsStayOnTop()
+{
+    EntryListModel friends(Rule::WholeEntryIgnoringCase);
+    QAbstractItemModelTester tester(&friends,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    friends.addEntries({"1amy", "1zed", "1bob"});
+    // Two friends come online: the later one stands on top, whatever its name.
+    QVERIFY(friends.remove("1amy"));
+    friends.insertFirst("0amy");
+    QVERIFY(friends.remove("1zed"));
+    friends.insertFirst("0zed");
+    QCOMPARE(friends.entries(), QStringList({"0zed", "0amy", "1bob"}));
+    // New sorted rows go below the first rows, and leaving puts a row back in name order.
+    friends.add("1aaron");
+    QCOMPARE(friends.entries(), QStringList({"0zed", "0amy", "1aaron", "1bob"}));
+    QVERIFY(friends.remove("0zed"));
+    friends.add("1zed");
+    QCOMPARE(friends.entries(), QStringList({"0amy", "1aaron", "1bob", "1zed"}));
+    QCOMPARE(friends.rowOf("0amy"), 0);
+    friends.removeRow(0);
+    friends.add("0carl");
+    QCOMPARE(friends.entries(), QStringList({"0carl", "1aaron", "1bob", "1zed"}));
+}
+
+namespace {
+// Applies one operation chosen by the generator to the model, as the player lists do: a
+// record replaces the player's row, so a name is listed once. The same seed gives the same
+// operations on any model holding the same entries.
+void randomStep(EntryListModel &model, QRandomGenerator &random, int names)
+{
+    const QString name = QStringLiteral("p%1").arg(random.bounded(names));
+    const QString cased = random.bounded(4) == 0 ? name.toUpper() : name;
+    const int picture = random.bounded(3);
+    const QChar room(u'A' + random.bounded(3));
+    const QString entry = cased + QStringLiteral(":%1:Room %2:").arg(picture).arg(room);
+    const int kind = random.bounded(10);
+    model.remove(cased);
+    if (kind == 0)
+        model.insertFirst(entry); // a waiting message's sender goes on top
+    else if (kind > 3)
+        model.add(entry);
+}
+} // namespace
+
+void TestEntryListModel::batchMatchesSingleChanges_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("names");
+    QTest::addColumn<bool>("clearInside");
+    QTest::newRow("few names, many repeats") << 1 << 8 << false;
+    QTest::newRow("many names") << 2 << 400 << false;
+    QTest::newRow("cleared inside the batch") << 3 << 40 << true;
+    QTest::newRow("another mix") << 4 << 60 << false;
+}
+
+void TestEntryListModel::batchMatchesSingleChanges()
+{
+    QFETCH(int, seed);
+    QFETCH(int, names);
+    QFETCH(bool, clearInside);
+    EntryListModel single(Rule::PlayerName);
+    EntryListModel batched(Rule::PlayerName);
+    QAbstractItemModelTester singleTester(&single,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester batchTester(&batched,
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QRandomGenerator first(seed);
+    QRandomGenerator second(seed);
+    // Some rows before the batch, first rows among them.
+    for (int i = 0; i < 300; ++i) {
+        randomStep(single, first, names);
+        randomStep(batched, second, names);
+    }
+    QCOMPARE(batched.entries(), single.entries());
+
+    batched.beginBatch();
+    for (int i = 0; i < 2000; ++i) {
+        if (clearInside && i == 700) {
+            single.clear();
+            batched.clear();
+        }
+        randomStep(single, first, names);
+        randomStep(batched, second, names);
+        QCOMPARE(batched.count(), single.count());
+        if (i % 97 == 0) {
+            const QString probe = QStringLiteral("p%1").arg(i % names);
+            QCOMPARE(batched.contains(probe), single.contains(probe));
+        }
+    }
+    batched.endBatch();
+    QCOMPARE(batched.rowCount(), single.rowCount());
+    QCOMPARE(batched.entries(), single.entries());
+}
+
+void TestEntryListModel::batchHidesChangesUntilItEnds()
+{
+    EntryListModel model(Rule::PlayerName);
+    model.addEntries({"amy:1:A:", "bob:1:A:"});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    model.beginBatch();
+    model.add("carl:1:A:");
+    QVERIFY(model.remove("amy"));
+    model.insertFirst("dan:1:A:");
+    // The views still see the old rows; look-ups see the new state.
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.data(model.index(0)).toString(), QString("amy:1:A:"));
+    QCOMPARE(model.count(), 3);
+    QVERIFY(model.contains("carl"));
+    QVERIFY(!model.contains("amy"));
+    QCOMPARE(resets.count(), 0);
+    model.endBatch();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(inserts.count(), 0);
+    QCOMPARE(model.entries(), QStringList({"dan:1:A:", "bob:1:A:", "carl:1:A:"}));
+    // A batch without changes leaves the views alone.
+    model.beginBatch();
+    model.endBatch();
+    QCOMPARE(resets.count(), 1);
+}
+
+void TestEntryListModel::viewKeepsRowNumbers()
+{
+    EntryListView view(Rule::PlayerName, 20);
+    view.resize(200, 100);
+    QStringList entries;
+    for (int i = 0; i < 50; ++i)
+        entries << QStringLiteral("p%1:1:A:").arg(i, 2, 10, QChar(u'0'));
+    view.addItems(entries);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setCurrentIndex(view.model()->index(10, 0));
+    view.verticalScrollBar()->setValue(8);
+
+    const EntryListView::Position before = view.position();
+    QCOMPARE(before.selected, 10);
+    QCOMPARE(before.top, 8);
+    // A player sorted above the selection: the selection keeps its row number.
+    view.entries()->add("a0:1:A:");
+    view.restorePosition(before);
+    QCOMPARE(view.currentIndex().row(), 10);
+    QCOMPARE(view.currentIndex().data().toString(), QString("p09:1:A:"));
+    QCOMPARE(view.verticalScrollBar()->value(), 8);
+
+    view.beginBurst();
+    QStringList more;
+    for (int i = 0; i < 30; ++i)
+        view.addItem(QStringLiteral("a%1:1:A:").arg(i + 1, 2, 10, QChar(u'0')));
+    view.entries()->remove("p10");
+    view.endBurst();
+    QCOMPARE(view.count(), 80);
+    QCOMPARE(view.currentIndex().row(), 10);
+    QVERIFY(view.selectionModel()->isSelected(view.currentIndex()));
+    QCOMPARE(view.verticalScrollBar()->value(), 8);
+    QCOMPARE(view.indexAt(QPoint(2, 2)).row(), 8);
+}
+
+QTEST_MAIN(TestEntryListModel)
+#include "tst_entrylistmodel.moc"
