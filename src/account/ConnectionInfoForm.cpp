@@ -56,7 +56,10 @@ TfrmConnectionInfo::TfrmConnectionInfo(QWidget *parent) : QDialog(parent)
 
     button_close = new QToolButton(Image3);
     button_close->setAutoRaise(true);
-    button_close->setIcon(QIcon(AccountPictures::createAccountButton(devicePixelRatioF())));
+    QIcon createPicture;
+    for (const qreal ratio : {1.0, 2.0})
+        createPicture.addPixmap(AccountPictures::createAccountButton(ratio));
+    button_close->setIcon(createPicture);
     button_close->setIconSize(AccountPictures::createAccountButtonSize());
     button_close->setAccessibleName(QStringLiteral("Create New Username"));
     button_close->setToolTip(QStringLiteral("Create a new username and account"));
