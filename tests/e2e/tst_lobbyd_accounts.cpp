@@ -151,6 +151,8 @@ void TestLobbydAccounts::refusals_data()
         << newAccount("bobby", "bobby") << "Your password cannot be the same as your username";
     QTest::newRow("password 'PassWord'")
         << newAccount("bobby", "PassWord") << "That is not a valid password";
+    QTest::newRow("filtered word in the name")
+        << newAccount("BigIdiot7", "PassWord") << "That is not a valid username";
     QTest::newRow("empty password")
         << newAccount("bobby", "") << "Please make sure the Password fields match.";
     QTest::newRow("separator in password")

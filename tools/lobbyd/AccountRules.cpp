@@ -1,5 +1,7 @@
 #include "AccountRules.h"
 
+#include "WordFilter.h"
+
 namespace AccountRules {
 
 namespace {
@@ -29,7 +31,9 @@ QString checkName(const QString &name)
     return {};
 }
 
-QString checkPassword(const QString &password, const QString &name)
+namespace {
+
+QString checkPasswordForm(const QString &password, const QString &name)
 {
     if (password.isEmpty())
         return QStringLiteral("Please make sure the Password fields match.");
@@ -42,9 +46,34 @@ QString checkPassword(const QString &password, const QString &name)
         return QStringLiteral("Your password cannot be the same as your username");
     if (password.size() > MaxPasswordLength)
         return QStringLiteral("Password is too long");
+    return {};
+}
+
+QString checkForbiddenPassword(const QString &password)
+{
     if (password.toLower() == QLatin1String("password"))
         return QStringLiteral("That is not a valid password");
     return {};
+}
+
+} // namespace
+
+QString checkNewAccount(const QString &name, const QString &password)
+{
+    QString problem = checkName(name);
+    if (problem.isEmpty())
+        problem = checkPasswordForm(password, name);
+    if (problem.isEmpty() && ContainsFilteredWord(name))
+        problem = QStringLiteral("That is not a valid username");
+    if (problem.isEmpty())
+        problem = checkForbiddenPassword(password);
+    return problem;
+}
+
+QString checkPassword(const QString &password, const QString &name)
+{
+    QString problem = checkPasswordForm(password, name);
+    return problem.isEmpty() ? checkForbiddenPassword(password) : problem;
 }
 
 bool hatAllowed(const QString &hat, const QString &level)

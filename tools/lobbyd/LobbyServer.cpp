@@ -331,8 +331,8 @@ void LobbyServer::onLoginNew(Peer &peer, QString &rest)
                                          "the current lobby."));
         return;
     }
-    if (const QString problem = AccountRules::checkName(name); !problem.isEmpty()) {
-        refuseLogin(peer, problem);
+    if (name.isEmpty()) {
+        refuseLogin(peer, QStringLiteral("Please provide a User ID."));
         return;
     }
     TQuarnUser record;
@@ -344,7 +344,7 @@ void LobbyServer::onLoginNew(Peer &peer, QString &rest)
         refuseLogin(peer, QStringLiteral("The user name does not match the account details."));
         return;
     }
-    if (const QString problem = AccountRules::checkPassword(record.Password, name);
+    if (const QString problem = AccountRules::checkNewAccount(name, record.Password);
         !problem.isEmpty()) {
         refuseLogin(peer, problem);
         return;
