@@ -132,9 +132,13 @@ void Tlobby::showloginbox()
     quarn->setPort(LobbyConfig::instance().lobbyPort);
     LoginName = form.edtUserId->text().left(maxLoginLength);
     LoginPassword = form.edtPassword->text().left(maxLoginLength);
-    // A new account is sent only with the record the player saved in the dialog.
-    NewAccountPending = form.NewAccount && form.NewUser.has_value();
-    NewAccountUser = form.NewUser.value_or(TQuarnUser());
+    // A new account is sent only with the record the player saved in the dialog, and only
+    // while the login fields still name it: a player who typed another name or password
+    // after saving it logs in as a returning player.
+    NewAccountPending = form.NewAccount && form.NewUser.has_value() &&
+                        form.NewUser->Name == form.edtUserId->text() &&
+                        form.NewUser->Password == form.edtPassword->text();
+    NewAccountUser = NewAccountPending ? *form.NewUser : TQuarnUser();
     if (!quarn->setActive(true))
         Prompts::showMessage(this, QStringLiteral("Connection timed out. Try again later"));
 }

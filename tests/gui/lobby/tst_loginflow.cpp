@@ -42,6 +42,7 @@ private slots:
     void wholeLogin();
     void unsavedPasswordIsNotKept();
     void newAccountSendsLoginNew();
+    void newAccountEditedAfterSavingLogsIn();
     void refusedLoginReopensTheWindow();
     void emptyUserId();
     void longSavedNameIsCut();
@@ -188,6 +189,25 @@ void TestLoginFlow::newAccountSendsLoginNew()
     record.Password = "pw9";
     record.Hat = "7";
     QCOMPARE(m_server->lines(client), QStringList({"LOGINNEW|alice|0121|" + record.ToText()}));
+}
+
+void TestLoginFlow::newAccountEditedAfterSavingLogsIn()
+{
+    Tlobby lobby;
+    const int client = nextClient();
+    lobby.runLoginWindow = [](TfrmConnectionInfo &form) {
+        TQuarnUser record;
+        record.Name = "alice";
+        record.Password = "pw9";
+        form.NewAccount = true;
+        form.NewUser = record;
+        form.edtUserId->setText("alicia");
+        form.edtPassword->setText("pw9");
+        return int(QDialog::Accepted);
+    };
+    lobby.showloginbox();
+    QVERIFY(m_server->waitForLines(1, client));
+    QCOMPARE(m_server->lines(client), QStringList({"LOGIN|alicia|0121|pw9"}));
 }
 
 void TestLoginFlow::refusedLoginReopensTheWindow()

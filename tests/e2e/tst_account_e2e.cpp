@@ -1,0 +1,128 @@
+// An account's life through the windows against a real lobbyd: created in the dialogs, logged
+// in again with the saved password, the own profile edited, and the edit seen by another
+// player's profile view.
+#include "../gui/account/WhenModal.h"
+#include "ConnectionInfoForm.h"
+#include "LobbydHarness.h"
+#include "Prompts.h"
+#include "TestEnvironment.h"
+#include "Tlobby.h"
+#include "UserInfoForm.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+class TestAccountEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void accountThroughTheWindows();
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<LobbydProcess> m_lobbyd;
+};
+
+void TestAccountEndToEnd::initTestCase()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->writeConfig(testConfig());
+    m_lobbyd = std::make_unique<LobbydProcess>();
+    QVERIFY(m_lobbyd->start());
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 gameLink = probe.serverPort();
+    probe.close();
+    m_env->writeConfig(testConfig() + QString("Server=127.0.0.1\nLobbyPort=%1\nGameLinkPort=%2\n")
+                                          .arg(m_lobbyd->port())
+                                          .arg(gameLink));
+}
+
+void TestAccountEndToEnd::accountThroughTheWindows()
+{
+    RecordingPrompts prompts;
+    Tlobby alice;
+
+    // 1. A new account, made in the profile window opened from the login window.
+    bool dialogSeen = false;
+    alice.runLoginWindow = [&](TfrmConnectionInfo &form) {
+        auto found = whenModal<TfrmUserInfo>([&](TfrmUserInfo *info) {
+            dialogSeen = true;
+            info->edtUserId->setText("alice1");
+            info->edtPassword1->setText("pass123");
+            info->edtPassword2->setText("pass123");
+            info->edtCity->setText("Oldtown");
+            QTest::mouseClick(info->FlatButton1, Qt::LeftButton);
+        });
+        form.button_createaccountClick();
+        form.checkbox_savepass->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    alice.showloginbox();
+    QVERIFY(dialogSeen);
+    QTRY_VERIFY_WITH_TIMEOUT(alice.quarn->LoggedIn(), 10000);
+    QCOMPARE(alice.quarn->CurrentUser().City, QString("Oldtown"));
+
+    // 2. Out and in again: the login window offers the saved name and password.
+    alice.button_disconnectClick();
+    QCOMPARE(alice.label_status->text(), QString("You are Disconnected."));
+    QString offered;
+    alice.runLoginWindow = [&](TfrmConnectionInfo &form) {
+        offered = form.edtUserId->text() + "/" + form.edtPassword->text();
+        return int(QDialog::Accepted);
+    };
+    alice.showloginbox();
+    QCOMPARE(offered, QString("alice1/pass123"));
+    QTRY_VERIFY_WITH_TIMEOUT(alice.quarn->LoggedIn(), 10000);
+
+    // 3. The own profile, asked for and edited in the profile window.
+    auto edited = whenModal<TfrmUserInfo>(
+        [&](TfrmUserInfo *info) {
+            QVERIFY(!info->edtCity->isReadOnly());
+            info->edtCity->setText("Newtown");
+            QTest::mouseClick(info->FlatButton1, Qt::LeftButton);
+        },
+        10000);
+    alice.ProfileRequested = true;
+    alice.quarn->RequestUserInfo("alice1");
+    QTRY_VERIFY_WITH_TIMEOUT(*edited, 10000);
+    QTRY_COMPARE(alice.quarn->CurrentUser().City, QString("Newtown"));
+
+    // 4. Another player looks at the profile and sees the change, read-only.
+    TestClient bob(m_lobbyd->port());
+    QVERIFY(bob.createAccount("bobby2", "hunter22"));
+    QTRY_COMPARE_WITH_TIMEOUT(bob.userInfo("alice1").City, QString("Newtown"), 10000);
+
+    Tlobby carl;
+    carl.runLoginWindow = [](TfrmConnectionInfo &form) {
+        form.edtUserId->setText("carl3");
+        form.edtPassword->setText("carlpw1");
+        TQuarnUser record;
+        record.Name = "carl3";
+        record.Password = "carlpw1";
+        form.NewAccount = true;
+        form.NewUser = record;
+        return int(QDialog::Accepted);
+    };
+    carl.showloginbox();
+    QTRY_VERIFY_WITH_TIMEOUT(carl.quarn->LoggedIn(), 10000);
+    TQuarnUser seen;
+    bool seenEditable = true;
+    carl.runProfileDialog = [&](TQuarnUser &record, bool editable) {
+        seen = record;
+        seenEditable = editable;
+        return false;
+    };
+    carl.quarn->RequestUserInfo("alice1");
+    QTRY_COMPARE_WITH_TIMEOUT(seen.City, QString("Newtown"), 10000);
+    QVERIFY(!seenEditable);
+    QVERIFY(seen.Password.isEmpty()); // no other player's password travels
+}
+
+QTEST_MAIN(TestAccountEndToEnd)
+#include "tst_account_e2e.moc"
