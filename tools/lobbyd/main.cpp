@@ -141,7 +141,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("demo"), QStringLiteral("Run the demo world: sample catalogue and news, a "
                                                 "moderator account and simulated players.")});
     parser.addPositionalArgument(QStringLiteral("LETTER"),
-                                 QStringLiteral("The level letter, with --set-level."));
+                                 QStringLiteral("The level letter, with --set-level."),
+                                 QStringLiteral("[LETTER]"));
 
     if (!parser.parse(app.arguments()))
         return usage(parser, parser.errorText());
