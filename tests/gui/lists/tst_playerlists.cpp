@@ -1,0 +1,434 @@
+// The online list and the room list driven by the server's player messages.
+#include "LobbySession.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+
+namespace {
+constexpr quint32 blue = 0xFF0000;
+constexpr quint32 navy = 0x800000;
+using Lines = QList<QPair<QString, quint32>>;
+
+// The colours drawn in a row of a list, as 0x00BBGGRR values.
+QSet<quint32> rowColours(EntryListView *list, int row)
+{
+    list->resize(260, 200);
+    const QImage image = list->viewport()->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("LISTS_SHOTS"))
+        image.save(qEnvironmentVariable("LISTS_SHOTS") + "/" + list->objectName() + ".png");
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QSet<quint32> colours;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left() + 43; x < qMin(rect.right(), image.width()); ++x) {
+            const QColor c =
+                image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
+            colours.insert(quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16);
+        }
+    return colours;
+}
+
+// Text is smoothed at its edges; its core pixels come near the pen's colour.
+bool hasColour(const QSet<quint32> &colours, quint32 wanted)
+{
+    auto channel = [](quint32 value, int shift) { return int((value >> shift) & 0xFF); };
+    for (quint32 c : colours) {
+        int off = 0;
+        for (int shift : {0, 8, 16})
+            off = qMax(off, qAbs(channel(c, shift) - channel(wanted, shift)));
+        if (off <= 24)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+class TestPlayerLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void recordsFillBothLists();
+    void rowsDrawn();
+    void notices_data();
+    void notices();
+    void roomJoinIsQuietButPlaysFriendsSound();
+    void watchedRoomAlertQueuedOnce();
+    void namesDifferingInCase();
+    void leavingRoomAndServer();
+    void pressingAndPlayerMenu_data();
+    void pressingAndPlayerMenu();
+    void roomJoinIsOneBatch();
+
+private:
+    std::unique_ptr<SessionWorld> m_world;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+};
+
+void TestPlayerLists::initTestCase()
+{
+    m_world = std::make_unique<SessionWorld>();
+}
+
+void TestPlayerLists::init()
+{
+    m_prompts = std::make_unique<RecordingPrompts>();
+    QFile::remove(m_world->settingsFile());
+}
+
+void TestPlayerLists::recordsFillBothLists()
+{
+    LobbySession s(*m_world, "me");
+    QVERIFY(s.login());
+    QAbstractItemModelTester online(s.lobby.lbnames->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester room(s.lobby.listbox_gameroom->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(s.send("JOINSUBJECT|Room A|me+4+Room A+|player1+12+Room A+|zed+7+Room A+zed - Room A|"
+                   "player2+12+Room A|+5+Room A+|carl++Lobby Chat+"));
+    QCOMPARE(s.lobby.lbnames->entries()->entries(),
+             QStringList({"carl:1:Lobby Chat:", "me:4:Room A:", "player1:12:Room A:",
+                          "player2:12::", "zed:7:Room A:"}));
+    // The room list holds only the players whose room is the user's room.
+    QCOMPARE(
+        s.lobby.listbox_gameroom->entries()->entries(),
+        QStringList({"me:4:Room A:[]", "player1:12:Room A:[]", "zed:7:Room A:[zed - Room A]"}));
+    QCOMPARE(s.lobby.label_playerslist->text(), QString("Players Online(5)"));
+    QCOMPARE(s.lobby.label_gamelist->text(), QString("Players in Lobby(3)"));
+    QCOMPARE(s.lobby.findlbname("zed", s.lobby.lbnames), 4);
+    QCOMPARE(s.lobby.findlbnamegame("carl", s.lobby.lbnames), QString("Lobby Chat"));
+    QCOMPARE(s.lobby.findlbnamegame("nobody", s.lobby.lbnames), QString());
+
+    // A record for a listed player replaces the row; an empty name changes nothing.
+    QVERIFY(s.send({"ADDGUEST|carl+9+Room A+", "ADDGUEST|+3+Room A+"}));
+    QCOMPARE(s.lobby.lbnames->entries()->find("carl"), QString("carl:9:Room A:"));
+    QCOMPARE(s.lobby.listbox_gameroom->entries()->find("carl"), QString("carl:9:Room A:[]"));
+    QCOMPARE(s.lobby.lbnames->count(), 5);
+    QCOMPARE(s.lobby.label_gamelist->text(), QString("Players in Lobby(4)"));
+}
+
+void TestPlayerLists::rowsDrawn()
+{
+    LobbySession s(*m_world, "me");
+    QVERIFY(s.login());
+    QVERIFY(s.send("JOINSUBJECT|Room A|player1+12+Room A+|amy+3+Room A+|bob+3+Lobby Chat+|"
+                   "cy+2+Dice+"));
+    s.lobby.listbox_friends->addItem("0amy");
+    s.lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
+    // Room rows of players without a game show the name alone, in green; an online friend is
+    // blue; the online list shows the lobby in navy and another room in black.
+    const QSet<quint32> player1 = rowColours(s.lobby.listbox_gameroom, 1);
+    QVERIFY(hasColour(player1, 0x008000));
+    QVERIFY(!hasColour(player1, blue));
+    QVERIFY(hasColour(rowColours(s.lobby.listbox_gameroom, 0), blue));
+    const QSet<quint32> bob = rowColours(s.lobby.lbnames, 1);
+    QVERIFY(hasColour(bob, navy));
+    QVERIFY(!hasColour(bob, 0x000000));
+    const QSet<quint32> cy = rowColours(s.lobby.lbnames, 2);
+    QVERIFY(hasColour(cy, 0x000000));
+    QVERIFY(!hasColour(cy, navy));
+    QCOMPARE(PlayerRowDelegate::textStyle("Room A", "Room A", false).colour, quint32(0x008000));
+    QCOMPARE(PlayerRowDelegate::textStyle("Lobby Chat", "Room A", true).bold, true);
+}
+
+void TestPlayerLists::notices_data()
+{
+    QTest::addColumn<int>("show");
+    QTest::addColumn<QString>("friendEntry"); // "", "0amy" or "1amy"
+    QTest::addColumn<QString>("line");        // what the server sends about amy
+    QTest::addColumn<QString>("verb");        // of the notice; empty for none
+    QTest::addColumn<quint32>("colour");
+
+    // amy arrives in the lobby, arrives in the user's room, leaves it, leaves the server.
+    const QString lobby = "ADDGUEST|amy+1+Lobby Chat+";
+    const QString room = "ADDGUEST|amy+1+Room A+";
+    QTest::newRow("stranger connects, all") << 0 << "" << lobby << "connected" << navy;
+    QTest::newRow("stranger connects, friends") << 1 << "" << lobby << "" << 0u;
+    QTest::newRow("stranger connects, none") << 2 << "" << lobby << "" << 0u;
+    QTest::newRow("stranger connects, no choice") << -1 << "" << lobby << "" << 0u;
+    QTest::newRow("offline friend connects, none") << 2 << "1amy" << lobby << "connected" << blue;
+    QTest::newRow("online friend connects, friends") << 1 << "0amy" << lobby << "connected" << blue;
+    QTest::newRow("online friend connects, none") << 2 << "0amy" << lobby << "" << 0u;
+    QTest::newRow("stranger joins the room, all") << 0 << "" << room << "joined" << navy;
+    QTest::newRow("offline friend joins the room, none") << 2 << "1amy" << room << "joined" << blue;
+    QTest::newRow("online friend leaves the room, friends") << 1 << "0amy"
+                                                            << "REMOVEGUEST|amy"
+                                                            << "left" << blue;
+    QTest::newRow("online friend leaves the room, none") << 2 << "0amy"
+                                                         << "REMOVEGUEST|amy"
+                                                         << "" << 0u;
+    QTest::newRow("stranger leaves the room, all") << 0 << ""
+                                                   << "REMOVEGUEST|amy"
+                                                   << "left" << navy;
+    QTest::newRow("stranger disconnects, all") << 0 << ""
+                                               << "GREMOVEGUEST|amy"
+                                               << "disconnected" << navy;
+    QTest::newRow("online friend disconnects, none") << 2 << "0amy"
+                                                     << "GREMOVEGUEST|amy"
+                                                     << "" << 0u;
+    QTest::newRow("offline friend disconnects, friends") << 1 << "1amy"
+                                                         << "GREMOVEGUEST|amy"
+                                                         << "disconnected" << blue;
+}
+
+void TestPlayerLists::notices()
+{
+    QFETCH(int, show);
+    QFETCH(QString, friendEntry);
+    QFETCH(QString, line);
+    QFETCH(QString, verb);
+    QFETCH(quint32, colour);
+    LobbySession s(*m_world, "me");
+    QVERIFY(s.login());
+    s.setOptions(show, false);
+    // amy is in the room already when the line about her comes, except for her arrival.
+    const bool arrives = line.startsWith("ADDGUEST");
+    QVERIFY(s.send(arrives ? "JOINSUBJECT|Room A|me+1+Room A+"
+                           : "JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+"));
+    s.lobby.Timer1Timer(); // the join window closes
+    if (!friendEntry.isEmpty())
+        s.lobby.listbox_friends->addItem(friendEntry);
+    s.lobby.mainchat_gameroom->clearChat();
+    s.lobby.listbox_alerts->clearChat();
+    QVERIFY(s.send(line));
+    Lines alerts;
+    Lines room;
+    if (!verb.isEmpty()) {
+        // Arrival is told in the lobby view; arrival in and leaving the room in the room view.
+        if (verb == "connected" || verb == "joined")
+            alerts << qMakePair(QString("amy has connected."), colour);
+        if (verb == "joined")
+            room << qMakePair(QString("amy has joined the lobby."), colour);
+        if (verb == "left")
+            room << qMakePair(QString("amy has left the room."), colour);
+        if (verb == "disconnected")
+            alerts << qMakePair(QString("amy has disconnected."), colour);
+    }
+    QCOMPARE(viewLines(s.lobby.listbox_alerts), alerts);
+    QCOMPARE(viewLines(s.lobby.mainchat_gameroom), room);
+}
+
+void TestPlayerLists::roomJoinIsQuietButPlaysFriendsSound()
+{
+    LobbySession s(*m_world, "me");
+    QVERIFY(s.login());
+    s.setOptions(0, true);
+    s.lobby.listbox_friends->addItems({"1amy", "1bob"});
+    s.lobby.listbox_alerts->clearChat();
+    QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+|stranger+2+Room A+"));
+    QVERIFY(!s.lobby.listbox_alerts->toPlainText().contains("has connected"));
+    QVERIFY(!s.lobby.mainchat_gameroom->toPlainText().contains("has joined"));
+    // amy counts once per list: online list and room list.
+    QCOMPARE(s.soundsPlayed(), QStringList({"friends", "friends"}));
+    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0amy", "1bob"}));
+
+    // Once the join window has closed, arrivals are announced again.
+    s.lobby.Timer1Timer();
+    s.lobby.listbox_alerts->clearChat();
+    QVERIFY(s.send("ADDGUEST|bob+1+Lobby Chat+"));
+    QCOMPARE(viewLines(s.lobby.listbox_alerts), Lines({{"bob has connected.", blue}}));
+    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0bob", "0amy"}));
+
+    // With the switch off there is no sound.
+    s.setOptions(0, false);
+    s.played.clear();
+    QVERIFY(s.send("GREMOVEGUEST|bob"));
+    QVERIFY(s.send("ADDGUEST|bob+1+Lobby Chat+"));
+    QVERIFY(s.soundsPlayed().isEmpty());
+}
+
+void TestPlayerLists::watchedRoomAlertQueuedOnce()
+{
+    LobbySession s(*m_world, "me");
+    QVERIFY(s.login());
+    s.lobby.watchedrooms = QStringList({"dice"});
+    QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Lobby Chat+"));
+    s.played.clear();
+
+    QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));
+    QCOMPARE(s.lobby.listbox_alertfrom->count(), 1);
+    QCOMPARE(s.lobby.listbox_alertfrom->item(0)->text(), QString("Dice+amy+"));
+    QCOMPARE(s.soundsPlayed(), QStringList({"enteralert"}));
+    // The same record again: the room did not change, nothing is added.
+    QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));
+    // Back and in again: the alert is queued already.
+    QVERIFY(s.send({"ADDGUEST|amy+1+Lobby Chat+", "ADDGUEST|amy+1+Dice+"}));
+    QCOMPARE(s.lobby.listbox_alertfrom->count(), 1);
+    QCOMPARE(s.soundsPlayed(), QStringList({"enteralert"}));
+
+    // Straight into a watched room, the user's own record, and the user's own room: none.
+    s.lobby.watchedrooms << "Room A";
+    QVERIFY(s.send({"ADDGUEST|newbie+1+Dice+", "ADDGUEST|me+1+Dice+", "ADDGUEST|me+1+Room A+",
+                    "ADDGUEST|amy+1+Room A+"}));
+    QCOMPARE(s.lobby.listbox_alertfrom->count(), 1);
+    QCOMPARE(s.soundsPlayed(), QStringList({"enteralert"}));
+}
+
+void TestPlayerLists::namesDifferingInCase()
+{
+    LobbySession s(*m_world, "me");
+    QVERIFY(s.login());
+    s.setOptions(1, false);
+    QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+"));
+    s.lobby.Timer1Timer();
+    s.lobby.listbox_friends->addItem("1AMY");
+    s.lobby.listbox_alerts->clearChat();
+    // Two players for the lists, both friends for the friend test.
+    QVERIFY(s.send({"ADDGUEST|amy+1+Lobby Chat+", "ADDGUEST|Amy+2+Lobby Chat+"}));
+    QCOMPARE(s.lobby.lbnames->count(), 3);
+    QCOMPARE(s.lobby.lbnames->entries()->find("Amy"), QString("Amy:2:Lobby Chat:"));
+    QCOMPARE(viewLines(s.lobby.listbox_alerts),
+             Lines({{"amy has connected.", blue}, {"Amy has connected.", blue}}));
+    // The first one marked the friend online.
+    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0amy"}));
+    QVERIFY(s.lobby.friendshownonline("AMY"));
+    // Leaving takes the exact name only.
+    QVERIFY(s.send("GREMOVEGUEST|AMY"));
+    QCOMPARE(s.lobby.lbnames->count(), 3);
+    QVERIFY(s.send("GREMOVEGUEST|Amy"));
+    QCOMPARE(s.lobby.lbnames->count(), 2);
+    QVERIFY(s.lobby.lbnames->entries()->contains("amy"));
+}
+
+void TestPlayerLists::leavingRoomAndServer()
+{
+    LobbySession s(*m_world, "me");
+    QVERIFY(s.login());
+    s.setOptions(0, false);
+    QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+|bob+2+Room A+"));
+    s.lobby.Timer1Timer();
+    s.lobby.listbox_friends->addItems({"1amy", "1zed"});
+    QVERIFY(s.send("ADDGUEST|amy+1+Room A+"));
+    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0amy", "1zed"}));
+
+    QVERIFY(s.send("REMOVEGUEST|bob"));
+    QCOMPARE(s.lobby.listbox_gameroom->entries()->entries(),
+             QStringList({"amy:1:Room A:[]", "me:1:Room A:[]"}));
+    QCOMPARE(s.lobby.lbnames->count(), 3); // still online
+    QCOMPARE(s.lobby.label_gamelist->text(), QString("Players in Lobby(2)"));
+
+    // Leaving the server marks a friend offline; the room row waits for its REMOVEGUEST.
+    QVERIFY(s.send("GREMOVEGUEST|amy"));
+    QCOMPARE(s.lobby.lbnames->entries()->entries(), QStringList({"bob:2:Room A:", "me:1:Room A:"}));
+    QCOMPARE(s.lobby.listbox_gameroom->count(), 2);
+    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"1amy", "1zed"}));
+    QCOMPARE(s.lobby.label_playerslist->text(), QString("Players Online(2)"));
+
+    // Names nobody lists change nothing and write nothing.
+    s.lobby.mainchat_gameroom->clearChat();
+    s.lobby.listbox_alerts->clearChat();
+    s.lobby.label_playerslist->clear();
+    QVERIFY(s.send({"REMOVEGUEST|ghost", "GREMOVEGUEST|ghost"}));
+    QCOMPARE(s.lobby.lbnames->count(), 2);
+    QVERIFY(viewLines(s.lobby.mainchat_gameroom).isEmpty());
+    QVERIFY(viewLines(s.lobby.listbox_alerts).isEmpty());
+    QCOMPARE(s.lobby.label_playerslist->text(), QString("Players Online(2)"));
+}
+
+void TestPlayerLists::pressingAndPlayerMenu_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("moderator");
+    QTest::newRow("T") << "T" << true;
+    QTest::newRow("H") << "H" << true;
+    QTest::newRow("member") << "A" << false;
+    QTest::newRow("lower-case t") << "t" << false;
+    QTest::newRow("none") << "" << false;
+}
+
+void TestPlayerLists::pressingAndPlayerMenu()
+{
+    QFETCH(QString, level);
+    QFETCH(bool, moderator);
+    LobbySession s(*m_world, "me", level);
+    QVERIFY(s.login());
+    QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+"));
+    EntryListView *list = s.lobby.lbnames;
+    s.lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
+    const QRect amyRow = list->visualRect(list->model()->index(0, 0));
+
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, amyRow.center());
+    QCOMPARE(s.lobby.selectedplayer, QString("amy"));
+    QVERIFY(s.lobby.lbnamesContextPopup());
+    QCOMPARE(s.lobby.Silence1->menuAction()->isVisible(), moderator);
+    QCOMPARE(s.lobby.RemoveSilence1->isVisible(), moderator);
+    QCOMPARE(s.lobby.Kick1->isVisible(), moderator);
+    QVERIFY(s.lobby.AddFriend1->isEnabled());
+    QVERIFY(s.lobby.Ignore1->isEnabled());
+    QVERIFY(s.lobby.ViewProfile1->isEnabled());
+    QVERIFY(s.lobby.RemoveFriend1->isEnabled());
+    QVERIFY(!s.lobby.InviteToJoin1->isVisible());
+    QVERIFY(!s.lobby.SendPrivateMessage1->isEnabled()); // the message window comes later
+    s.lobby.ViewProfile1->trigger();
+    QVERIFY(s.send(QStringList()));
+    QCOMPARE(s.sent().last(), QString("USERINFO|amy|"));
+
+    // The user's own row: no friend or ignore command for oneself.
+    QTest::mousePress(list->viewport(), Qt::RightButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    QCOMPARE(s.lobby.selectedplayer, QString("me"));
+    QVERIFY(s.lobby.lbnamesContextPopup());
+    QVERIFY(!s.lobby.AddFriend1->isEnabled());
+    QVERIFY(!s.lobby.Ignore1->isEnabled());
+
+    // While hosting, the invitation shows.
+    s.lobby.InviteToJoin1->setStatusTip("Dice Poker");
+    QVERIFY(s.lobby.lbnamesContextPopup());
+    QVERIFY(s.lobby.InviteToJoin1->isVisible());
+
+    // Below the last row: nobody is picked and no menu opens.
+    const QPoint below = amyRow.center() + QPoint(0, 3 * amyRow.height());
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, below);
+    QCOMPARE(s.lobby.selectedplayer, QString());
+    QVERIFY(!s.lobby.lbnamesContextPopup());
+    QContextMenuEvent menuBelow(QContextMenuEvent::Mouse, below, list->mapToGlobal(below));
+    QCoreApplication::sendEvent(list->viewport(), &menuBelow);
+    QVERIFY(!s.lobby.popup_player->isVisible());
+
+    // A double-click on a player with a waiting message hands that message on.
+    int shown = -1;
+    s.lobby.showWaitingMessage = [&shown](int index) { shown = index; };
+    QString writeTo;
+    s.lobby.openPrivateMessage = [&writeTo](const QString &name) { writeTo = name; };
+    s.lobby.listbox_messagefrom->addItems({"bob", "AMY"});
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, amyRow.center());
+    QCOMPARE(shown, 1);
+    QCOMPARE(writeTo, QString());
+    s.lobby.listbox_messagefrom->clear();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, amyRow.center());
+    QCOMPARE(writeTo, QString("amy"));
+}
+
+void TestPlayerLists::roomJoinIsOneBatch()
+{
+    LobbySession s(*m_world, "me");
+    QVERIFY(s.login());
+    QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+|zz+1+Lobby Chat+"));
+    s.lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
+    s.lobby.lbnames->setCurrentIndex(s.lobby.lbnames->model()->index(1, 0));
+    QSignalSpy inserted(s.lobby.lbnames->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(s.lobby.lbnames->model(), &QAbstractItemModel::modelReset);
+    QString line = "JOINSUBJECT|Room A";
+    for (int i = 0; i < 3000; ++i)
+        line += QStringLiteral("|p%1+%2+Room A+").arg(i).arg(i % 242);
+    QVERIFY(s.send(line));
+    QCOMPARE(s.lobby.lbnames->count(), 3002);
+    QCOMPARE(s.lobby.listbox_gameroom->count(), 3000);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(reset.count(), 1);
+    // The selection keeps its row number.
+    QCOMPARE(s.lobby.lbnames->currentIndex().row(), 1);
+    QCOMPARE(s.lobby.label_playerslist->text(), QString("Players Online(3002)"));
+    // Single records later go in one by one.
+    QVERIFY(s.send("ADDGUEST|aaa+1+Room A+"));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(s.lobby.lbnames->entries()->entryAt(0), QString("aaa:1:Room A:"));
+}
+
+QTEST_MAIN(TestPlayerLists)
+#include "tst_playerlists.moc"
