@@ -48,6 +48,7 @@ private slots:
     void longSavedNameIsCut();
     void shouts_data();
     void shouts();
+    void socketErrorsShowTheirMessage();
     void serverCloseResetsTheWindow();
 
 private:
@@ -278,6 +279,20 @@ void TestLoginFlow::shouts()
     QVERIFY(loginAs(lobby, "shouty"));
     m_server->sendLine("SHOUT|" + shout + "|rest", m_server->clientCount() - 1);
     QTRY_COMPARE(m_prompts->messages, QStringList({shown}));
+}
+
+void TestLoginFlow::socketErrorsShowTheirMessage()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    Tlobby lobby;
+    lobby.quarn->setHost("127.0.0.1");
+    lobby.quarn->setPort(closedPort);
+    QVERIFY(lobby.quarn->setActive(true));
+    QTRY_COMPARE(m_prompts->messages, QStringList({"Unable to Connect, Please try again later!"}));
+    QVERIFY(lobby.button_connect->isEnabled());
 }
 
 void TestLoginFlow::serverCloseResetsTheWindow()
