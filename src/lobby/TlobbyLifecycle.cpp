@@ -210,9 +210,7 @@ void Tlobby::Timer1Timer()
 {
     if (!quarn->Active())
         return;
-    // Spam step: about every ten and a half seconds the flood count drops by ten.
-    if (++m_timerTicks % 21 == 0)
-        ChatSpamCount = qMax(0, ChatSpamCount - 10);
+    chatspamstep();
 
     const bool pmAlert = !Options || Options->tag(QStringLiteral("image_pmalert1")) == 1;
     const QString firstFrom =
@@ -244,16 +242,10 @@ void Tlobby::systrayiconClick()
         showEnteredAlerts();
         return;
     }
-    const auto waiting = listbox_messagefrom->findItems(m_tray.hint, Qt::MatchExactly);
-    if (!waiting.isEmpty() && showWaitingMessage) {
-        showWaitingMessage(listbox_messagefrom->row(waiting.first()));
-        return;
-    }
-    showNormal();
-    raise();
-    activateWindow();
+    button_mailMouseUp();
 }
 
+// The waiting message whose sender the tray names, else the main window.
 void Tlobby::button_mailMouseUp()
 {
     const auto waiting = listbox_messagefrom->findItems(m_tray.hint, Qt::MatchExactly);
