@@ -1,5 +1,7 @@
 #include "LobbyProgram.h"
 
+#include "MessageWindows.h"
+#include "NoticeWindows.h"
 #include "Optionsform.h"
 #include "Tlobby.h"
 
@@ -14,6 +16,14 @@ LobbyProgram::LobbyProgram()
     m_options->setObjectName(QStringLiteral("Options"));
     m_order << m_options->objectName();
     m_lobby->attachOptions(m_options);
+    // The message log, the entered-alert window and the alert list, in that order.
+    auto *chatlog = new Tchatlog(m_lobby.get());
+    m_order << chatlog->objectName();
+    auto *entered = new Tenteredalert(m_lobby.get());
+    m_order << entered->objectName();
+    auto *alertList = new Talerts(m_lobby->watchedrooms, *m_lobby->listbox_alertfrom, m_lobby.get());
+    m_order << alertList->objectName();
+    m_lobby->attachChatWindows(chatlog, entered, alertList);
 }
 
 LobbyProgram::~LobbyProgram() = default;

@@ -116,6 +116,9 @@ Tlobby::Tlobby(QWidget *parent) : QMainWindow(parent)
     wireGamesCatalogue();
     FormCreate();
     setupPlayerLists();
+    setupChat();
+    setupPrivateMessages();
+    setupNotices();
 }
 
 Tlobby::~Tlobby() = default;
@@ -337,7 +340,9 @@ QWidget *Tlobby::buildRightArea()
     rightPages->addWidget(buildRoomPage());
     rightPages->addWidget(buildWelcomePage());
     panel_create = named(new QWidget, "panel_create");
-    rightPages->addWidget(panel_create);
+    // The announcement form floats over the area and is dragged within it.
+    panel_create->setParent(panel_rightside);
+    panel_create->hide();
     rightPages->setCurrentWidget(panel_game);
     v->addWidget(rightPages, 1);
     auto *status = new QHBoxLayout;

@@ -325,6 +325,59 @@ public:
     void systrayiconClick();
     void button_mailMouseUp();
 
+    // ---- chat input and receipt ----
+    int SpamTickCount = 0;
+    QMenu *popup_gameroompaste = nullptr;
+    void setupChat();
+    void setupPrivateMessages();
+    void setupNotices();
+    void chatspamstep();
+    void quarnChatReceived(const QString &Text, const QString &Id);
+    void quarnGhatReceived(const QString &Text, const QString &Id);
+    void mychat_gameroomKeyDown();
+    // Key is set to NUL when the input is not to see it.
+    void mychat_gameroomKeyPress(QChar &Key);
+    void mychatKeyDown();
+    void mychatKeyPress(QChar &Key);
+    void mychatChange();
+    void button_ladderClick();
+    void MenuItem5Click();
+    void TurnOffGameLobbyChat1Click();
+
+    // ---- private messages and their log ----
+    int MessageWindowCount = 0;
+    class Tchatlog *chatlog = nullptr;
+    // The message windows open now (top-level windows, freed when closed).
+    QList<QPointer<QWidget>> messageWindows;
+    void quarnPmesReceived(const QString &Text, const QString &Id);
+    void createtomessage(const QString &name);
+    void showaprivatemessage(int index);
+    void SendPrivateMessage1Click();
+    void SendPrivateMessage2Click();
+    void TurnOffPrivateMessages1Click();
+    void chatlogClick();
+    void addlinetolog(const QString &line, quint32 color);
+
+    // ---- alerts, news and announcements ----
+    class Talerts *alerts = nullptr;
+    class Tenteredalert *enteredalert = nullptr;
+    class AnnouncementForm *announcementform = nullptr;
+    class PanelDrag *panel_createDrag = nullptr;
+    QLabel *animated_news = nullptr;
+    QTimer *newsAnimation = nullptr;
+    // The long-lived windows the program makes in its order; any not handed over are made
+    // when first needed.
+    void attachChatWindows(Tchatlog *log, Tenteredalert *entered, Talerts *alertList);
+    void Label6Click();
+    void ViewAlertList1Click();
+    void showenteredalert();
+    void quarnNews(const QString &Text);
+    void image_createannouncementClick();
+    void button_createClick();
+    void button_createcloseClick();
+    void FlatButton2Click();
+    void showannouncement(const QString &sender, const QString &body, quint32 color);
+
 signals:
     // The catalogue's "vers:" line, for the lobby's own version check.
     void lobbyVersionAnnounced(const QString &newest);

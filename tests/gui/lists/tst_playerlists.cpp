@@ -362,7 +362,7 @@ void TestPlayerLists::pressingAndPlayerMenu()
     QVERIFY(s.lobby.ViewProfile1->isEnabled());
     QVERIFY(s.lobby.RemoveFriend1->isEnabled());
     QVERIFY(!s.lobby.InviteToJoin1->isVisible());
-    QVERIFY(!s.lobby.SendPrivateMessage1->isEnabled()); // the message window comes later
+    QVERIFY(s.lobby.SendPrivateMessage1->isEnabled());
     s.lobby.ViewProfile1->trigger();
     QVERIFY(s.send(QStringList()));
     QCOMPARE(s.sent().last(), QString("USERINFO|amy|"));

@@ -257,7 +257,8 @@ void TestLobbyWindow::trayClickRouting()
 void TestLobbyWindow::startUpOrder()
 {
     LobbyProgram program;
-    QCOMPARE(program.creationOrder(), QStringList({"lobby", "Options"}));
+    QCOMPARE(program.creationOrder(),
+             QStringList({"lobby", "Options", "chatlog", "enteredalert", "alerts"}));
     QCOMPARE(program.lobby().Options, &program.options());
     QVERIFY(!program.options().isVisible());
     // The Options window's size boxes reach the room and tournament views.

@@ -1,0 +1,75 @@
+#include "MessageText.h"
+
+#include <QLocale>
+
+QString pmMessage(const QString &time, const QStringList &lines)
+{
+    return time + QLatin1Char('+') + lines.join(QStringLiteral("/r/"));
+}
+
+QString pmPayload(const QString &recipient, const QString &message)
+{
+    return recipient + QLatin1Char('|') + message;
+}
+
+QString pmTimeText(const QTime &time)
+{
+    // The long time form with seconds and the day half, as the players have always seen it.
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(time, QStringLiteral("h:mm:ss AP"));
+}
+
+ReceivedPm splitReceivedPm(const QString &message)
+{
+    const qsizetype plus = message.indexOf(QLatin1Char('+'));
+    ReceivedPm pm;
+    if (plus >= 0) {
+        pm.time = message.left(plus);
+        pm.body = message.mid(plus + 1);
+    } else {
+        pm.body = message;
+    }
+    pm.body.replace(QStringLiteral("/r/"), QStringLiteral("\n"));
+    return pm;
+}
+
+QString pmRefusalText()
+{
+    return QStringLiteral("I have PRIVATE MESSAGES turned off. Please try back later!");
+}
+
+QString pmRefusalPayload(const QString &sender)
+{
+    return sender + QLatin1Char('|') + pmRefusalText();
+}
+
+bool isPmRefusal(const QString &message)
+{
+    return message == pmRefusalText();
+}
+
+QString pmSentHeading(const QString &time, const QString &recipient)
+{
+    return QStringLiteral("At ") + time + QStringLiteral("  You wrote to ") + recipient +
+           QStringLiteral(" : ");
+}
+
+QString pmReceivedHeading(const QString &time, const QString &sender)
+{
+    return QStringLiteral("At ") + time + QLatin1Char(' ') + sender + QStringLiteral(" wrote: ");
+}
+
+QString pmLogFileName(const QDateTime &when)
+{
+    return QStringLiteral("PMlog_") + when.toString(QStringLiteral("yyyy_MM_dd_HH_mm")) +
+           QStringLiteral(".txt");
+}
+
+QPoint placePmWindow(QPoint &stored, const QSize &screen)
+{
+    if (screen.height() - 251 < stored.y())
+        stored.setY(3);
+    if (screen.width() - 397 < stored.x())
+        stored.setX(3);
+    return stored;
+}
