@@ -1,0 +1,342 @@
+// The games catalogue through the main window: the rooms tree's rooms, the download menu's
+// entries with their install states, the Versions page, the alerts window's list and the
+// newest lobby version.
+#include "LoggedInLobby.h"
+
+#include "DownloadMenu.h"
+#include "PrivateProfile.h"
+#include "Prompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+// The lines of the Versions page after its fixed head.
+QStringList versionLines(const Tlobby &lobby)
+{
+    const QStringList page = lobby.memo16->toPlainText().split('\n');
+    const int head = page.indexOf("Current Versions");
+    return head < 0 ? QStringList{"no head"} : page.mid(head + 2);
+}
+
+QString submenuOf(const Tlobby &lobby, QAction *entry)
+{
+    for (QMenu *menu : lobby.popup_download->findChildren<QMenu *>())
+        if (menu->actions().contains(entry))
+            return menu->objectName();
+    return {};
+}
+
+} // namespace
+
+class TestGamesCatalogue : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void catalogueLines_data();
+    void catalogueLines();
+    void adultRoom();
+    void installStates();
+    void laterMessagesRebuild();
+    void checkregistry();
+    void downloadMenu();
+
+private:
+    int start(Tlobby &lobby, const QString &payload);
+    void writeRecord(const QString &base, const QString &version, const QString &path = {});
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<ScriptedServer> m_server;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+};
+
+void TestGamesCatalogue::initTestCase()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_server = std::make_unique<ScriptedServer>(scrambleKey);
+    configureFor(*m_env, *m_server);
+    QDir().mkpath(m_env->path("data/Zorvik"));
+}
+
+void TestGamesCatalogue::init()
+{
+    m_prompts = std::make_unique<RecordingPrompts>();
+    QFile::remove(m_env->path("data/Zorvik/zorvlobby.ini"));
+    QFile::remove(m_env->path("data/Zorvik/registry.ini"));
+}
+
+void TestGamesCatalogue::cleanup()
+{
+    m_prompts.reset();
+}
+
+void TestGamesCatalogue::writeRecord(const QString &base, const QString &version,
+                                     const QString &path)
+{
+    PrivateProfile registry(m_env->path("data/Zorvik/registry.ini"));
+    const QString section = "Software\\Zorvik\\" + base;
+    if (!version.isNull())
+        registry.writeString(section, "Version", version);
+    if (!path.isNull())
+        registry.writeString(section, "InstallPath", path);
+}
+
+int TestGamesCatalogue::start(Tlobby &lobby, const QString &payload)
+{
+    const int client = logIn(lobby, *m_server, "me");
+    if (client < 0)
+        return -1;
+    const int builds = lobby.memo16->document()->revision();
+    m_server->sendLine("GAMES|" + payload, client);
+    if (!QTest::qWaitFor([&] { return lobby.memo16->document()->revision() != builds; }, 5000))
+        return -1;
+    return client;
+}
+
+void TestGamesCatalogue::catalogueLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("category"); // root node, empty for none
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("submenu"); // empty: in no menu
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QStringList>("versions");
+
+    QTest::newRow("game the icons do not know")
+        << "game:Dice:Zapdice:1.2:/zap/setup.exe"
+        << "Zapdice"
+        << "Dice Games" << 181 << "DiceGames2" << true << "/zap/setup.exe"
+        << QStringList{"Zapdice : Version 1.2"};
+    QTest::newRow("vorn ladder") << "vornll:Dice:Zapdice:1.2:/zap/setup.exe"
+                                 << "ZapdiceVORNLADDER"
+                                 << "VORNLadder Games" << 181 << "VORNLadderGames2" << false
+                                 << "/zap/setup.exe" << QStringList{};
+    QTest::newRow("drall ladder") << "dralll:Whatever:Dicenook:2.2.0:/d.exe"
+                                  << "DicenookDRALLADDER"
+                                  << "DRALLadder Games" << 36 << "dralLadderGames2" << false
+                                  << "/d.exe" << QStringList{};
+    QTest::newRow("path with colons")
+        << "game:Word:Tullop:1.3.0:http://mirror:8080/t.exe"
+        << "Tullop"
+        << "Word Games" << 5 << "WordGames2" << true << "http://mirror:8080/t.exe"
+        << QStringList{"Tullop : Version 1.3.0"};
+    QTest::newRow("slow room") << "game:Word:GlimmixSLOW:2.1.4:/g.exe"
+                               << "GlimmixSLOW"
+                               << "Word Games" << 194 << "WordGames2" << false << "/g.exe"
+                               << QStringList{"GlimmixSLOW : Version 2.1.4"};
+    QTest::newRow("category without a root") << "game:Domino:Bonechain:1.0:/b.exe"
+                                             << "Bonechain"
+                                             << "" << 119 << "DominoGames2" << true << "/b.exe"
+                                             << QStringList{"Bonechain : Version 1.0"};
+    QTest::newRow("category word in other capitals")
+        << "game:misc:Hexfall:1.0:/h.exe"
+        << "Hexfall"
+        << "" << 98 << "MiscGames2" << true << "/h.exe" << QStringList{"Hexfall : Version 1.0"};
+    QTest::newRow("category with neither root nor submenu")
+        << "game:Chess:Rookery:1.0:/r.exe"
+        << "Rookery"
+        << "" << 181 << "" << true << "/r.exe" << QStringList{"Rookery : Version 1.0"};
+}
+
+void TestGamesCatalogue::catalogueLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(QString, category);
+    QFETCH(int, icon);
+    QFETCH(QString, submenu);
+    QFETCH(bool, visible);
+    QFETCH(QString, hint);
+    QFETCH(QStringList, versions);
+    Tlobby lobby;
+    QSignalSpy handed(&lobby, &Tlobby::alertsGameAdded);
+    // Lines of other kinds around it change nothing.
+    QVERIFY(start(lobby, "Game:Dice:Capital:1:/c/r/" + line + "/r/gam:Dice:Short:1:/s/r/") >= 0);
+
+    QTreeWidgetItem *node = lobby.FindSubjectTreeNode(name);
+    QCOMPARE(node ? node->parent()->text(0) : QString(), category);
+    if (node)
+        QCOMPARE(Tlobby::nodeImageIndex(node), icon);
+    QAction *entry = lobby.popup_download->entry(name);
+    QVERIFY(entry);
+    QCOMPARE(entry->objectName(), "get_" + name);
+    QCOMPARE(entry->text(), name);
+    QCOMPARE(DownloadMenu::installerPathOf(entry), hint);
+    QCOMPARE(DownloadMenu::installStateOf(entry), 2);
+    QCOMPARE(entry->isVisible(), visible);
+    QCOMPARE(submenuOf(lobby, entry), submenu);
+    QCOMPARE(versionLines(lobby), versions);
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(handed.first().first().toString(), name);
+    QCOMPARE(lobby.alertsgames, QStringList{name});
+    QVERIFY(!lobby.popup_download->entry("Capital"));
+    QVERIFY(!lobby.popup_download->entry("Short"));
+    QVERIFY(!lobby.FindSubjectTreeNode("Capital"));
+    // The tree always has its seven categories, in the tree's order.
+    QStringList roots;
+    for (int row = 0; row < lobby.lbsubjects->topLevelItemCount(); ++row)
+        roots << lobby.lbsubjects->topLevelItem(row)->text(0);
+    QCOMPARE(roots, (QStringList{"Card Games", "Dice Games", "DRALLadder Games", "Favorite Games",
+                                 "Misc Games", "VORNLadder Games", "Word Games"}));
+}
+
+void TestGamesCatalogue::adultRoom()
+{
+    Tlobby lobby;
+    QSignalSpy handed(&lobby, &Tlobby::alertsGameAdded);
+    QVERIFY(start(lobby, "game:Word:GLIMMIX:2.1.4:/glimmix/setup.exe") >= 0);
+    QCOMPARE(treeDump(lobby.lbsubjects).filter("GLIMMIX"),
+             (QStringList{"  ADULTGLIMMIX #4", "  GLIMMIX #3"}));
+    QCOMPARE(lobby.FindSubjectTreeNode("ADULTGLIMMIX")->parent(), lobby.FindRootNode("Word Games"));
+    QVERIFY(lobby.popup_download->entry("GLIMMIX")->isVisible());
+    QVERIFY(!lobby.popup_download->entry("ADULTGLIMMIX")->isVisible());
+    QCOMPARE(submenuOf(lobby, lobby.popup_download->entry("ADULTGLIMMIX")), QString("WordGames2"));
+    QCOMPARE(versionLines(lobby), QStringList{"GLIMMIX : Version 2.1.4"});
+    QCOMPARE(handed.size(), 2);
+    QCOMPARE(handed.at(1).first().toString(), QString("ADULTGLIMMIX"));
+}
+
+void TestGamesCatalogue::installStates()
+{
+    writeRecord("Glimmix", "2.1.4");
+    writeRecord("Dicenook", "1.9");
+    writeRecord("Rollstorm", "2.0");
+    writeRecord("Pipwhist", "2.x");
+    writeRecord("Heartsong", "2.0.1");
+    writeRecord("Trumpet", QString(), "/nowhere/trumpet");
+    const QList<std::pair<QString, int>> expected{
+        {"Glimmix", 0},  {"ADULTGlimmix", 0}, {"GlimmixVORNLADDER", 0}, {"GlimmixSLOW", 0},
+        {"Dicenook", 1}, {"Rollstorm", 1},    {"Pipwhist", 1},          {"Heartsong", 0},
+        {"Trumpet", 2},  {"Hexfall", 2}};
+    Tlobby lobby;
+    QVERIFY(start(lobby, QStringList{"game:Word:Glimmix:2.1.4:/g", "vornll::Glimmix:2.1.4:/g",
+                                     "game:Word:GlimmixSLOW:2.1.4:/g", "game:Dice:Dicenook:1.10:/d",
+                                     "game:Dice:Rollstorm:1.9.9:/roll",
+                                     "game:Dice:Pipwhist:1.1.0:/p", "game:Card:Heartsong:2.0.0:/h",
+                                     "game:Card:Trumpet:1.9.3:/t", "game:Misc:Hexfall:1.0.0:/x"}
+                             .join("/r/")) >= 0);
+    for (const auto &[name, state] : expected) {
+        QAction *entry = lobby.popup_download->entry(name);
+        QVERIFY2(entry, qPrintable(name));
+        QVERIFY2(DownloadMenu::installStateOf(entry) == state, qPrintable(name));
+    }
+}
+
+void TestGamesCatalogue::laterMessagesRebuild()
+{
+    writeRecord("Dicenook", "1.9");
+    Tlobby lobby;
+    QSignalSpy handed(&lobby, &Tlobby::alertsGameAdded);
+    QSignalSpy versions(&lobby, &Tlobby::lobbyVersionAnnounced);
+    const int client = start(lobby, "game:Dice:Dicenook:1.10:/d/r/game:Word:Tullop:1.3.0:/t");
+    QVERIFY(client >= 0);
+    QAction *dicenook = lobby.popup_download->entry("Dicenook");
+    QCOMPARE(DownloadMenu::installStateOf(dicenook), 1);
+    DownloadMenu::setInstallState(dicenook, 0); // as hosting does after asking
+    writeRecord("Tullop", "1.3.0");
+    QCOMPARE(handed.size(), 2);
+
+    const int builds = lobby.memo16->document()->revision();
+    m_server->sendLine(
+        "GAMES|game:Misc:Hexfall:1.0.0:/h/r/vers:1.8.0:x/r/game:Dice:Dicenook:9.9:/e", client);
+    QTRY_VERIFY(lobby.memo16->document()->revision() != builds);
+    // Everything received since connecting is built again; entries keep what they had.
+    QCOMPARE(lobby.Memo1->toPlainText().split('\n').size(), 5);
+    QCOMPARE(lobby.lbsubjects->findItems("Dicenook", Qt::MatchExactly | Qt::MatchRecursive).size(),
+             2);
+    QVERIFY(lobby.FindSubjectTreeNode("Tullop"));
+    QVERIFY(lobby.FindSubjectTreeNode("Hexfall"));
+    QCOMPARE(lobby.popup_download->entry("Dicenook"), dicenook);
+    QCOMPARE(DownloadMenu::installStateOf(dicenook), 0);
+    QCOMPARE(DownloadMenu::installerPathOf(dicenook), QString("/d"));
+    QCOMPARE(DownloadMenu::installStateOf(lobby.popup_download->entry("Tullop")), 2);
+    QCOMPARE(versionLines(lobby),
+             (QStringList{"Dicenook : Version 1.10", "Tullop : Version 1.3.0",
+                          "Hexfall : Version 1.0.0", "Dicenook : Version 9.9"}));
+    QVERIFY(lobby.memo16->toPlainText().startsWith("Vid Urovu - Version History\n"));
+    QCOMPARE(handed.size(), 6);
+    QCOMPARE(lobby.alertsgames, (QStringList{"Dicenook", "Hexfall", "Tullop"}));
+    QCOMPARE(versions.size(), 1);
+    QCOMPARE(versions.first().first().toString(), QString("1.8.0"));
+    QCOMPARE(lobby.newestlobbyversion, QString("1.8.0"));
+
+    // A new connection starts the catalogue afresh; the entries stay for the run.
+    lobby.button_disconnectClick();
+    QVERIFY(lobby.lbsubjects->topLevelItemCount() == 0);
+    const int again = start(lobby, "game:Card:Spadework:4.0.1:/s");
+    QVERIFY(again >= 0);
+    QVERIFY(!lobby.FindSubjectTreeNode("Tullop"));
+    QVERIFY(lobby.FindSubjectTreeNode("Spadework"));
+    QVERIFY(lobby.popup_download->entry("Tullop"));
+    QCOMPARE(versionLines(lobby), QStringList{"Spadework : Version 4.0.1"});
+}
+
+void TestGamesCatalogue::checkregistry()
+{
+    const QString program = m_env->path("games/glimmix/glimmix");
+    QDir().mkpath(m_env->path("games/glimmix"));
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    writeRecord("Glimmix", "2.1.4", program);
+    writeRecord("Dicenook", "2.2.0", m_env->path("games/dicenook/dicenook"));
+    writeRecord("Tullop", "1.3.0", m_env->path("games"));
+    writeRecord("Hexfall", "1.0.0");
+
+    Tlobby lobby;
+    QVERIFY(lobby.checkregistry("Glimmix"));
+    QCOMPARE(lobby.gameprogram, program);
+    QCOMPARE(lobby.button_host->toolTip(), program);
+    for (const char *base : {"Dicenook", "Tullop", "Hexfall", "Nothing"}) {
+        QVERIFY2(!lobby.checkregistry(base), qPrintable(base));
+        QCOMPARE(lobby.gameprogram, program);
+        QCOMPARE(lobby.button_host->toolTip(), program);
+    }
+    QCOMPARE(lobby.checkregistry2("Glimmix", "2.1.4"), 0);
+    QCOMPARE(lobby.checkregistry2("Nothing", "2.1.4"), 2);
+}
+
+void TestGamesCatalogue::downloadMenu()
+{
+    Tlobby lobby;
+    QVERIFY(!lobby.button_download->isEnabled());
+    QVERIFY(start(lobby, "game:Dice:Dicenook:2.2.0:/d") >= 0);
+    QVERIFY(lobby.button_download->isEnabled());
+    QStringList shown;
+    QStringList hidden;
+    for (QAction *item : lobby.popup_download->actions()) {
+        if (item->isSeparator())
+            continue;
+        (item->isVisible() ? shown : hidden) << item->text();
+    }
+    QCOMPARE(shown, (QStringList{"Dice Games", "Word Games", "Card Games", "Misc Games",
+                                 "Download Lobby"}));
+    QCOMPARE(hidden, (QStringList{"Domino Games", "Board Games", "Puzzle Games", "Other Games",
+                                  "Ladder Games", "VORNLadder Games"}));
+    QCOMPARE(lobby.popup_download->actions().last()->objectName(), QString("DownloadLobby1"));
+
+    // Choosing a game asks for its download by name.
+    QSignalSpy chosen(lobby.popup_download, &DownloadMenu::entryChosen);
+    lobby.popup_download->entry("Dicenook")->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), QString("Dicenook"));
+
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    QTest::mouseClick(lobby.button_download, Qt::LeftButton);
+    QTRY_VERIFY(lobby.popup_download->isVisible());
+    lobby.popup_download->hide();
+}
+
+QTEST_MAIN(TestGamesCatalogue)
+#include "tst_gamescatalogue.moc"
