@@ -28,9 +28,8 @@ void Tlobby::setupFriendsAndIgnore()
     popup_friends->addSeparator();
     RemoveFriend2 = popup_friends->addAction(QStringLiteral("Remove Friend"), this,
                                              &Tlobby::RemoveFriend2Click);
-    // Private messages and invitations come with later parts of the client.
-    for (QAction *later : {SendPrivateMessage2, invitetojoin2})
-        later->setProperty("laterPart", true);
+    // Invitations come with a later part of the client.
+    invitetojoin2->setProperty("laterPart", true);
 
     popup_ignorelist = new QMenu(this);
     popup_ignorelist->setObjectName(QStringLiteral("popup_ignorelist"));

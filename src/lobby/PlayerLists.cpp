@@ -60,9 +60,8 @@ void Tlobby::setupPlayerLists()
     RemoveSilence1 = popup_player->addAction(QStringLiteral("Remove Silence"), this,
                                              &Tlobby::RemoveSilence1Click);
     Kick1 = popup_player->addAction(QStringLiteral("Kick"), this, &Tlobby::Kick1Click);
-    // Private messages and invitations come with later parts of the client.
-    for (QAction *later : {SendPrivateMessage1, InviteToJoin1})
-        later->setEnabled(false);
+    // Invitations come with a later part of the client.
+    InviteToJoin1->setEnabled(false);
 
     for (EntryListView *list : {lbnames, listbox_gameroom}) {
         connect(list, &EntryListView::pressedRow, this,
@@ -305,6 +304,7 @@ bool Tlobby::lbnamesContextPopup()
     RemoveSilence1->setVisible(moderator);
     Kick1->setVisible(moderator);
     const bool other = selectedplayer != quarn->CurrentUser().Name;
+    SendPrivateMessage1->setEnabled(other);
     AddFriend1->setEnabled(other);
     Ignore1->setEnabled(other);
     ViewProfile1->setEnabled(true);

@@ -74,6 +74,7 @@ void TestPlayerLists::initTestCase()
 
 void TestPlayerLists::init()
 {
+    m_prompts.reset(); // the old one uninstalls itself, so it goes first
     m_prompts = std::make_unique<RecordingPrompts>();
     QFile::remove(m_world->settingsFile());
 }
@@ -374,6 +375,7 @@ void TestPlayerLists::pressingAndPlayerMenu()
     QVERIFY(s.lobby.lbnamesContextPopup());
     QVERIFY(!s.lobby.AddFriend1->isEnabled());
     QVERIFY(!s.lobby.Ignore1->isEnabled());
+    QVERIFY(!s.lobby.SendPrivateMessage1->isEnabled());
 
     // While hosting, the invitation shows.
     s.lobby.InviteToJoin1->setStatusTip("Dice Poker");
