@@ -57,6 +57,15 @@ bool isPlayerNode(const QTreeWidgetItem *node)
     return Tlobby::nodeImageIndex(node) == LobbyPictures::PlayerIcon;
 }
 
+// Every node with the text; a deleted game node takes its players along, so the text is looked
+// up again after each deletion.
+void deleteGameNodes(TreeTextIndex *index, const QString &text)
+{
+    for (QList<QTreeWidgetItem *> nodes = index->nodes(text); !nodes.isEmpty();
+         nodes = index->nodes(text))
+        index->deleteNode(nodes.first());
+}
+
 } // namespace
 
 QString roomCategoryText(RoomCategory category)
@@ -203,25 +212,29 @@ void Tlobby::wireRoomsTree()
 
 // ---- finding nodes ----
 
+// The searches hand out nodes that have joined their tree, with parents and places.
+
 QTreeWidgetItem *Tlobby::FindSubjectTreeNode(const QString &text) const
 {
+    m_subjectsIndex->settle();
     return m_subjectsIndex->first(text);
 }
 
 QTreeWidgetItem *Tlobby::FindRootNode(const QString &text) const
 {
     // No node ever carries a data object, so this is the same search.
-    return m_subjectsIndex->first(text);
+    return FindSubjectTreeNode(text);
 }
 
 QTreeWidgetItem *Tlobby::FindGameSubjectTreeNode(const QString &text) const
 {
+    m_gamelistIndex->settle();
     return m_gamelistIndex->first(text);
 }
 
 QTreeWidgetItem *Tlobby::FindGameRootNode(const QString &text) const
 {
-    return m_gamelistIndex->first(text);
+    return FindGameSubjectTreeNode(text);
 }
 
 // ---- players in the trees ----
@@ -247,9 +260,7 @@ void Tlobby::updatethegameslist(const QString &name, const QString &room)
 
 void Tlobby::removefromgamestreeview(const QString &text)
 {
-    // A deleted game node takes its players along; look the text up again each time.
-    while (QTreeWidgetItem *node = m_gamelistIndex->first(text))
-        m_gamelistIndex->deleteNode(node);
+    deleteGameNodes(m_gamelistIndex, text);
     const bool empty = TreeView_gamelist->topLevelItemCount() == 0;
     memo_empty->setVisible(empty);
     TreeView_gamelist->setVisible(!empty);
@@ -259,23 +270,22 @@ void Tlobby::updatethegamestreeview(const QString &name, const QString &, const 
                                     const QString &, const QString &game)
 {
     const QString currentRoom = label_gamename->text();
-    while (QTreeWidgetItem *node = m_gamelistIndex->first(name))
-        m_gamelistIndex->deleteNode(node);
+    deleteGameNodes(m_gamelistIndex, name);
     // A game the player hosted in this room is gone once the player no longer sits in it.
     const QString own = name + QStringLiteral(" - ") + currentRoom;
     if (game != own)
-        while (QTreeWidgetItem *node = m_gamelistIndex->first(own))
-            m_gamelistIndex->deleteNode(node);
+        deleteGameNodes(m_gamelistIndex, own);
     if (!game.isEmpty()) {
         // The room part starts two characters after the first hyphen (" - "); a hyphen in the
         // host's name therefore gives a room part that matches no room.
         const QString roomPart = game.mid(game.indexOf(QLatin1Char('-')) + 2);
         if (roomPart == currentRoom && !game.startsWith(QLatin1String("P*"))) {
             QTreeWidgetItem *gameNode = m_gamelistIndex->first(game);
-            if (!gameNode)
+            if (!gameNode) {
                 gameNode = m_gamelistIndex->addNode(nullptr, game, -1, {}, true);
+                gameNode->setExpanded(true); // its players show at once
+            }
             m_gamelistIndex->addNode(gameNode, name, -1);
-            gameNode->setExpanded(true);
         }
     }
     const bool empty = TreeView_gamelist->topLevelItemCount() == 0;
@@ -376,6 +386,7 @@ void Tlobby::button_leavegameroomClick()
 
 void Tlobby::quarnJoinSubject(const QString &Text)
 {
+    m_subjectsIndex->settle(); // the rooms of a catalogue that came in the same read
     TreeView_gamelist->clearSelection();
     joiningsubject = true;
     label_gamename->setText(Text);

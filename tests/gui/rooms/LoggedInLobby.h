@@ -70,6 +70,8 @@ inline QStringList linesSentSince(Tlobby &lobby, ScriptedServer &server, int cli
 // index after a "#" when it has one.
 inline QStringList treeDump(const QTreeWidget *tree, bool withImages = true)
 {
+    // The tree puts new nodes in order when the event loop runs, before anyone sees them.
+    QCoreApplication::processEvents();
     QStringList lines;
     std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *node,
                                                                  int depth) {

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 
 namespace {
@@ -49,6 +50,7 @@ private slots:
     void doubleClicks_data();
     void doubleClicks();
     void playersMoveBetweenRooms();
+    void catalogueAndRoomInOneRead();
     void hostedGames_data();
     void hostedGames();
     void joinConfirmations_data();
@@ -192,6 +194,42 @@ void TestRoomsTree::playersMoveBetweenRooms()
     QCOMPARE(treeDump(lobby.lbsubjects), after);
     QCOMPARE(lobby.FindRootNode("Dice Games")->font(0).bold(), true);
     QCOMPARE(lobby.FindSubjectTreeNode("Dicenook")->font(0).bold(), false);
+}
+
+void TestRoomsTree::catalogueAndRoomInOneRead()
+{
+    Tlobby lobby;
+    const int client = logIn(lobby, *m_server, "me");
+    QVERIFY(client >= 0);
+    // Nodes made in one go join the tree together when the event loop runs; everything that
+    // happens to them before that must hold.
+    m_server->sendRaw(
+        ScriptedServer::scrambledLine("GAMES|" + catalogue, scrambleKey) +
+            ScriptedServer::scrambledLine("JOINSUBJECT|Dicenook|zoe+1+Dicenook+|amy+1+Dicenook+|"
+                                          "bob+1+Glimmix+|amy+2+Dicenook+|",
+                                          scrambleKey),
+        client);
+    QTRY_COMPARE(lobby.label_gamename->text(), QString("Dicenook"));
+    QTreeWidgetItem *room = lobby.FindSubjectTreeNode("Dicenook");
+    QVERIFY(room->isExpanded());
+    QCOMPARE(treeDump(lobby.lbsubjects).mid(1, 4),
+             (QStringList{"Dice Games #0", "  Dicenook #35", "    amy #1", "    zoe #1"}));
+    QCOMPARE(lobby.FindSubjectTreeNode("bob")->parent()->text(0), QString("Glimmix"));
+
+    // Moved and removed before they ever showed; and a tree emptied with players waiting.
+    lobby.updatethegameslist("cat", "Dicenook");
+    lobby.updatethegameslist("cat", "Hexfall");
+    lobby.updatethegameslist("dan", "Dicenook");
+    lobby.removeplayerfromroomstree("dan");
+    lobby.updatethegameslist("eve", "Dicenook");
+    QCOMPARE(treeDump(lobby.lbsubjects).filter(QRegularExpression("cat|dan|eve")),
+             (QStringList{"    eve #1", "    cat #1"}));
+    lobby.updatethegameslist("fay", "Dicenook");
+    lobby.button_disconnectClick();
+    QCOMPARE(lobby.lbsubjects->topLevelItemCount(), 0);
+    QVERIFY(!lobby.FindSubjectTreeNode("fay"));
+    QCoreApplication::processEvents();
+    QCOMPARE(lobby.lbsubjects->topLevelItemCount(), 0);
 }
 
 void TestRoomsTree::hostedGames_data()
