@@ -138,7 +138,8 @@ void Tlobby::button_ladderClick()
 void Tlobby::MenuItem5Click()
 {
     // The clipboard text goes at the end, wherever the caret stands.
-    mychat_gameroom->del();
+    if (mychat_gameroom->hasSelectedText())
+        mychat_gameroom->del();
     const QString clip = QApplication::clipboard()->text();
     if (!clip.isEmpty())
         mychat_gameroom->setText(mychat_gameroom->text() + clip);

@@ -1,0 +1,610 @@
+// The lobby window's chats, private messages, news and announcements against a scripted
+// server: what the user types and sees, and the exact lines on the wire.
+#include "ChatSession.h"
+#include "MessageWindows.h"
+#include "NoticeText.h"
+#include "NoticeWindows.h"
+#include "Prompts.h"
+#include "RtfReader.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+constexpr quint32 red = 0x0000FF, blue = 0xFF0000, green = 0x008000, navy = 0x800000,
+                  maroon = 0x000080;
+
+LobbyOptions colours()
+{
+    LobbyOptions o;
+    o.textcolor = blue;
+    o.actioncolor = green;
+    return o;
+}
+
+void typeLine(QLineEdit *input, const QString &text)
+{
+    QTest::keyClicks(input, text);
+    QTest::keyClick(input, Qt::Key_Return);
+}
+} // namespace
+
+class TestChatSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_world = std::make_unique<ChatWorld>(); }
+    void init()
+    {
+        // The old prompts uninstall themselves, so they go before the new ones come.
+        m_prompts.reset();
+        m_prompts = std::make_unique<RecordingPrompts>();
+        QFile::remove(m_world->settingsFile());
+    }
+    void typedLines_data();
+    void typedLines();
+    void roomInputPromptPasteAndCap();
+    void receivedLines_data();
+    void receivedLines();
+    void roomChatTurnedOff();
+    void spamSharedAndStepped();
+    void privateMessagesQueuedAndOpened();
+    void privateMessageSent();
+    void refusalWithoutLoop();
+    void savedLogIsRtfWithColours();
+    void newsIndicator_data();
+    void newsIndicator();
+    void announcementFormAndReceipt();
+    void announcementFormDragBounds_data();
+    void announcementFormDragBounds();
+    void enteredAlerts();
+
+private:
+    std::unique_ptr<ChatWorld> m_world;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+};
+
+void TestChatSession::typedLines_data()
+{
+    QTest::addColumn<bool>("room");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<ShownLines>("echo");
+    QTest::addColumn<QStringList>("wire");
+    QTest::newRow("room plain") << true << "hello" << ShownLines{{"Me: hello", blue}}
+                                << QStringList{"SEND|CHAT|hello|clBlue"};
+    QTest::newRow("room me") << true << "/me waves" << ShownLines{{"Me waves", green}}
+                             << QStringList{"SEND|CHAT|/me waves|clGreen"};
+    QTest::newRow("room tournament")
+        << true << "/24 starts now" << ShownLines{{"[Tournament] Me starts now", green}}
+        << QStringList{"SEND|CHAT|/24 starts now|clGreen"};
+    QTest::newRow("room, filtered word not filtered in echo")
+        << true << "damn it" << ShownLines{{"Me: damn it", blue}}
+        << QStringList{"SEND|CHAT|damn it|clBlue"};
+    QTest::newRow("room empty") << true << "" << ShownLines{} << QStringList{};
+    QTest::newRow("lobby plain") << false << "hi all" << ShownLines{}
+                                 << QStringList{"SEND|GHAT|hi all|clBlue"};
+    QTest::newRow("lobby me") << false << "/me dances" << ShownLines{}
+                              << QStringList{"SEND|GHAT|/me dances|clGreen"};
+    QTest::newRow("lobby tournament call") << false << "/24 x" << ShownLines{} << QStringList{};
+}
+
+void TestChatSession::typedLines()
+{
+    QFETCH(bool, room);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, wire);
+    ChatSession s(*m_world, colours());
+    QVERIFY(s.loggedIn);
+    QLineEdit *input = room ? s.lobby.mychat_gameroom : s.lobby.mychat;
+    typeLine(input, typed);
+    QCOMPARE(input->text(), QString());
+    QTEST(viewLines(room ? s.lobby.mainchat_gameroom : s.lobby.listbox_alerts), "echo");
+    QCOMPARE(s.sent(wire.size()), wire);
+    // An empty room line is not counted; every lobby-wide Enter is.
+    QCOMPARE(s.lobby.ChatSpamCount, room && typed.isEmpty() ? 0 : 1);
+}
+
+void TestChatSession::roomInputPromptPasteAndCap()
+{
+    ChatSession s(*m_world, colours());
+    QLineEdit *room = s.lobby.mychat_gameroom;
+    QCOMPARE(room->text(), QString("<Enter Chat Here>"));
+    // Paste goes after the prompt when no key was pressed, and always at the end.
+    QApplication::clipboard()->setText("pasted");
+    s.lobby.MenuItem5Click();
+    QCOMPARE(room->text(), QString("<Enter Chat Here>pasted"));
+    room->setText("abc");
+    room->setCursorPosition(1);
+    QTest::keyClick(room, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(room->text(), QString("abcpasted"));
+    QCOMPARE(room->cursorPosition(), room->text().size());
+    // The first key in the room input clears the prompt.
+    room->setText("<Enter Chat Here>");
+    QTest::keyClick(room, Qt::Key_X);
+    QCOMPARE(room->text(), QString("x"));
+
+    s.lobby.mychat->setText(QString(400, 'a'));
+    QTest::keyClick(s.lobby.mychat, Qt::Key_B);
+    QCOMPARE(s.lobby.mychat->text(), QString(400, 'a'));
+
+    // Not connected: every key is refused with a box, and nothing goes out.
+    s.lobby.button_disconnectClick();
+    QTest::keyClick(s.lobby.mychat, Qt::Key_Q);
+    QTest::keyClick(room, Qt::Key_Return);
+    QCOMPARE(m_prompts->messages, QStringList({"Not connected!", "Not connected!"}));
+}
+
+void TestChatSession::receivedLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<ShownLines>("room");
+    QTest::addColumn<ShownLines>("lobby");
+    QTest::addColumn<ShownLines>("tourney");
+    QTest::addColumn<QStringList>("boxes");
+    const ShownLines none;
+    QTest::newRow("room red") << "SEND|bob|CHAT|hi|clRed" << ShownLines{{"bob: hi", red}} << none
+                              << none << QStringList{};
+    QTest::newRow("room unreadable colour")
+        << "SEND|bob|CHAT|hi|xyz" << ShownLines{{"bob: hi", navy}} << none << none << QStringList{};
+    QTest::newRow("room without colour")
+        << "SEND|bob|CHAT|hi" << ShownLines{{"bob: hi", navy}} << none << none << QStringList{};
+    QTest::newRow("room me") << "SEND|bob|CHAT|/me waves|clGreen"
+                             << ShownLines{{"bob waves", green}} << none << none << QStringList{};
+    QTest::newRow("room tournament")
+        << "SEND|bob|CHAT|/24 starts now|clGreen"
+        << ShownLines{{"[bob TOURNAMENT] - starts now:", green}} << none << none << QStringList{};
+    QTest::newRow("room silent tournament")
+        << "SEND|bob|CHAT|/24 /TA starts now|clGreen" << none << none << none << QStringList{};
+    QTest::newRow("room filtered word")
+        << "SEND|bob|CHAT|damn it|clRed" << ShownLines{{"bob: **** it", red}} << none << none
+        << QStringList{};
+    QTest::newRow("room ignoring notice")
+        << "SEND|x|CHAT|/ignored+carol"
+        << ShownLines{{"carol is ignoring you, you are not allowed to join the game.", navy}}
+        << none << none << QStringList{};
+    QTest::newRow("room announcement word")
+        << "SEND|bob|CHAT|ZVK-Announcement x|clRed" << none << none << none << QStringList{};
+    QTest::newRow("room ignored player")
+        << "SEND|EvE|CHAT|hi|clRed" << none << none << none << QStringList{};
+    QTest::newRow("lobby red") << "SEND|bob|GHAT|hi|clRed" << none << ShownLines{{"bob: hi", red}}
+                               << none << QStringList{};
+    QTest::newRow("lobby me") << "SEND|bob|GHAT|/me waves|$00123456" << none
+                              << ShownLines{{"bob waves", 0x123456}} << none << QStringList{};
+    QTest::newRow("lobby tournament call is plain")
+        << "SEND|bob|GHAT|/24 x|clRed" << none << ShownLines{{"bob: /24 x", red}} << none
+        << QStringList{};
+    QTest::newRow("lobby ignoring notice is a box")
+        << "SEND|x|GHAT|/ignored+carol" << none << none << none
+        << QStringList{"carol is ignoring you, you are not allowed to join the game."};
+    QTest::newRow("lobby announcement word")
+        << "SEND|bob|GHAT|a ZVK-Announcement|clRed" << none << none << none << QStringList{};
+    QTest::newRow("lobby ignored player")
+        << "SEND|eve|GHAT|hi|clRed" << none << none << none << QStringList{};
+    QTest::newRow("short announcement") << "SEND|carol|GHAT|/tn hello|clRed" << none << none
+                                        << ShownLines{{"carol : hello", red}} << QStringList{};
+}
+
+void TestChatSession::receivedLines()
+{
+    QFETCH(QString, line);
+    ChatSession s(*m_world, colours());
+    s.lobby.listbox_ignored->addItem("eve");
+    QVERIFY(s.send(line));
+    QTEST(viewLines(s.lobby.mainchat_gameroom), "room");
+    QTEST(viewLines(s.lobby.listbox_alerts), "lobby");
+    QTEST(viewLines(s.lobby.tourneychat), "tourney");
+    QTEST(m_prompts->messages, "boxes");
+}
+
+void TestChatSession::roomChatTurnedOff()
+{
+    ChatSession s(*m_world, colours());
+    s.lobby.menu_turnoffchat->trigger();
+    QCOMPARE(s.options.tag("image_lobbychat1"), 0);
+    QVERIFY(s.send({"SEND|bob|CHAT|hi|clRed", "SEND|x|CHAT|/ignored+carol",
+                    "SEND|bob|GHAT|still here|clRed"}));
+    QCOMPARE(viewLines(s.lobby.mainchat_gameroom), ShownLines{});
+    QCOMPARE(viewLines(s.lobby.listbox_alerts), (ShownLines{{"bob: still here", red}}));
+    typeLine(s.lobby.mychat_gameroom, "x");
+    QCOMPARE(s.lobby.mychat_gameroom->text(), QString("Game Lobby Chat Turned Off"));
+    s.lobby.button_ladderClick();
+    typeLine(s.lobby.mychat, "lobby works");
+    QCOMPARE(s.sent(1), QStringList{"SEND|GHAT|lobby works|clBlue"});
+}
+
+void TestChatSession::spamSharedAndStepped()
+{
+    ChatSession s(*m_world, colours());
+    for (int i = 0; i < 6; ++i)
+        typeLine(s.lobby.mychat_gameroom, QString("r%1").arg(i));
+    for (int i = 0; i < 5; ++i)
+        typeLine(s.lobby.mychat, QString("l%1").arg(i));
+    QCOMPARE(s.sent(11).size(), 11);
+    typeLine(s.lobby.mychat_gameroom, "twelfth");
+    typeLine(s.lobby.mychat, "thirteenth");
+    QCOMPARE(s.lobby.ChatSpamCount, 13);
+    QCOMPARE(viewLines(s.lobby.mainchat_gameroom).last(),
+             qMakePair(QString("Spam prevention activated!"), red));
+    QCOMPARE(viewLines(s.lobby.listbox_alerts).last(),
+             qMakePair(QString("Spam prevention activated!"), red));
+    QCOMPARE(s.lobby.mychat_gameroom->text(), QString());
+    // The ladder call is not counted.
+    s.lobby.button_ladderClick();
+    QCOMPARE(s.lobby.ChatSpamCount, 13);
+
+    for (int tick = 0; tick < 20; ++tick)
+        s.lobby.Timer1Timer();
+    QCOMPARE(s.lobby.ChatSpamCount, 13);
+    s.lobby.Timer1Timer();
+    QCOMPARE(s.lobby.ChatSpamCount, 3);
+    typeLine(s.lobby.mychat_gameroom, "through again");
+    QStringList sent = s.sent(13);
+    QCOMPARE(sent.mid(11), (QStringList{"SEND|CHAT|/me asks: Ladder Game Anyone?|clGreen",
+                                        "SEND|CHAT|through again|clBlue"}));
+}
+
+void TestChatSession::privateMessagesQueuedAndOpened()
+{
+    LobbyOptions o = colours();
+    ChatSession s(*m_world, o);
+    s.lobby.listbox_ignored->addItem("eve");
+    QVERIFY(s.send({"ADDGUEST|aaron+1+Lobby Chat+", "ADDGUEST|alice+1+Lobby Chat+"}));
+    QTRY_COMPARE(s.lobby.lbnames->count(), 2);
+    QVERIFY(s.lobby.lbnames->entries()->entryAt(0).startsWith("aaron:"));
+    s.lobby.listbox_alerts->clearChat(); // the players' arrival notices
+    QVERIFY(s.send({"SEND|alice|PMES|10:15:02 PM+hi/r/there", "SEND|Eve|PMES|1:00:00 AM+spam",
+                    "SEND|alice|PMES|10:16:00 PM+second", "SEND|alice|PMES|no time"}));
+    QCOMPARE(viewLines(s.lobby.listbox_alerts), (ShownLines{{"alice sent you a PM", blue},
+                                                            {"alice sent you a PM", blue},
+                                                            {"alice sent you a PM", blue}}));
+    QCOMPARE(s.soundsPlayed().count("private"), 3);
+    QCOMPARE(s.lobby.listbox_messagefrom->count(), 3);
+    QVERIFY(s.lobby.lbnames->entries()->entryAt(0).startsWith("alice:"));
+
+    // Each double click on the player opens the oldest waiting message.
+    const QStringList expected[] = {{"At 10:15:02 PM alice wrote: ", " hi", "there"},
+                                    {"At 10:16:00 PM alice wrote: ", " second"},
+                                    {"At  alice wrote: ", " no time"}};
+    for (const QStringList &lines : expected) {
+        s.lobby.selectedplayer = "alice";
+        s.lobby.lbnamesDblClick();
+        auto *window = qobject_cast<Tprivatemessagefrom *>(s.lobby.messageWindows.last());
+        QVERIFY(window);
+        QVERIFY(window->isWindow() && !window->parentWidget());
+        QCOMPARE(window->label_name->text(), QString("alice"));
+        QStringList shown;
+        for (const auto &line : viewLines(window->memo_message))
+            shown << line.first;
+        QCOMPARE(shown, lines);
+    }
+    QCOMPARE(s.lobby.listbox_messagefrom->count(), 0);
+    QCOMPARE(s.lobby.listbox_messages->count(), 0);
+    QCOMPARE(s.lobby.messageWindows.last()->objectName(), QString("pmfrom3"));
+
+    // Reply opens a window to the sender; closing it frees it.
+    auto *last = qobject_cast<Tprivatemessagefrom *>(s.lobby.messageWindows.last());
+    QPointer<QWidget> guard(last);
+    last->button_reply->click();
+    QTRY_VERIFY(!guard);
+    auto *reply = qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last());
+    QVERIFY(reply);
+    QCOMPARE(reply->windowTitle(), QString("Private Message to alice"));
+    QCOMPARE(reply->objectName(), QString("pmto4"));
+    reply->close();
+}
+
+void TestChatSession::privateMessageSent()
+{
+    LobbyOptions o = colours();
+    o.sentwithenter1 = true;
+    ChatSession s(*m_world, o);
+    s.lobby.createtomessage("bob");
+    auto *window = qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last());
+    QVERIFY(window->sendonenter->isChecked());
+    window->move(40, 50);
+    QTest::keyClicks(window->memo_message, "hi");
+    QTest::keyClick(window->memo_message, Qt::Key_Return, Qt::ShiftModifier);
+    window->memo_message->insertPlainText("there");
+    window->sendonenter->setChecked(false);
+    QTest::keyClick(window->memo_message, Qt::Key_Return); // a new line now
+    window->sendonenter->setChecked(true);
+    window->memo_message->setPlainText("hi\nthere");
+    QTest::keyClick(window->memo_message, Qt::Key_Return);
+    const QStringList sent = s.sent(1);
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent[0].startsWith("SEND|PMES|bob|"));
+    QVERIFY(sent[0].endsWith("+hi/r/there"));
+    const QString time = sent[0].section('|', 3).section('+', 0, 0);
+    QVERIFY(QTime::fromString(time, "h:mm:ss AP").isValid());
+    QCOMPARE(viewLines(s.lobby.chatlog->log),
+             (ShownLines{{"At " + time + "  You wrote to bob : ", maroon},
+                         {"hi", maroon},
+                         {"there", maroon}}));
+    // The closed window's place and its box are kept.
+    QCOMPARE(QPoint(s.lobby.pmPositions.pmtoleft, s.lobby.pmPositions.pmtotop), QPoint(40, 50));
+    QCOMPARE(loadinifile(s.lobby.inifilepath).options.sentwithenter1, true);
+
+    // An empty message sends nothing; with the log off nothing is logged.
+    s.options.setimage("image_pmlog", 0);
+    s.lobby.createtomessage("bob");
+    qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last())->button_send->click();
+    s.lobby.createtomessage("bob");
+    auto *second = qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last());
+    second->memo_message->setPlainText("one");
+    second->button_send->click();
+    QCOMPARE(s.sent(2).size(), 2);
+    QVERIFY(s.sent().last().endsWith("+one"));
+    QCOMPARE(viewLines(s.lobby.chatlog->log).size(), 3);
+}
+
+void TestChatSession::refusalWithoutLoop()
+{
+    ChatSession s(*m_world, colours());
+    s.lobby.listbox_ignored->addItem("eve");
+    s.lobby.TurnOffPrivateMessages1Click();
+    QVERIFY(s.lobby.menu_turnoffpm->isChecked());
+    const QString refusal = "I have PRIVATE MESSAGES turned off. Please try back later!";
+    QVERIFY(s.send({"SEND|bob|PMES|10:00:00 PM+hello", "SEND|eve|PMES|1:00:00 PM+hey",
+                    "SEND|carol|PMES|" + refusal}));
+    // Both messages are refused, ignored sender or not; the refusal itself is not answered.
+    QCOMPARE(s.sent(2), (QStringList{"SEND|PMES|bob|" + refusal, "SEND|PMES|eve|" + refusal}));
+    QCOMPARE(s.lobby.listbox_messagefrom->count(), 0);
+    QCOMPARE(viewLines(s.lobby.listbox_alerts), ShownLines{});
+    QVERIFY(!s.soundsPlayed().contains("private"));
+
+    // Turned on again, a refusal arrives like any message.
+    s.lobby.menu_turnoffpm->trigger();
+    QVERIFY(s.send("SEND|carol|PMES|" + refusal));
+    QCOMPARE(s.lobby.listbox_messagefrom->count(), 1);
+}
+
+void TestChatSession::savedLogIsRtfWithColours()
+{
+    ChatSession s(*m_world, colours());
+    QVERIFY(s.send("SEND|alice|PMES|10:15:02 PM+hi {you}/r/there"));
+    s.lobby.showaprivatemessage(0);
+    s.lobby.createtomessage("alice");
+    auto *window = qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last());
+    window->memo_message->setPlainText("back \\ at you");
+    window->button_send->click();
+
+    QTemporaryDir dir;
+    QString proposed;
+    s.lobby.chatlog->askSavePath = [&](QWidget *, const QString &title, const QString &name) {
+        proposed = name;
+        return title == "Save Private Message Log" ? dir.filePath("saved.txt") : QString();
+    };
+    s.lobby.chatlog->button_savelog->click();
+    QVERIFY(QRegularExpression("^PMlog_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.txt$")
+                .match(proposed)
+                .hasMatch());
+    QFile file(dir.filePath("saved.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    bool ok = false;
+    const auto lines = readRtf(file.readAll(), &ok);
+    QVERIFY(ok);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], qMakePair(QString("At 10:15:02 PM alice wrote: "), navy));
+    QCOMPARE(lines[1], qMakePair(QString("hi {you}"), navy));
+    QCOMPARE(lines[2], qMakePair(QString("there"), navy));
+    QVERIFY(lines[3].first.endsWith("  You wrote to alice : "));
+    QCOMPARE(lines[3].second, maroon);
+    QCOMPARE(lines[4], qMakePair(QString("back \\ at you"), maroon));
+
+    // Cancelled: nothing written.
+    file.remove();
+    s.lobby.chatlog->askSavePath = [](QWidget *, const QString &, const QString &) {
+        return QString();
+    };
+    s.lobby.chatlog->button_savelog->click();
+    QVERIFY(!file.exists());
+    // An unwritable place is reported and the log stays.
+    s.lobby.chatlog->askSavePath = [&](QWidget *, const QString &, const QString &) {
+        return dir.filePath("missing/folder/log.txt");
+    };
+    s.lobby.chatlog->button_savelog->click();
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QVERIFY(m_prompts->messages[0].startsWith("Unable to write to"));
+    QCOMPARE(viewLines(s.lobby.chatlog->log).size(), 5);
+}
+
+void TestChatSession::newsIndicator_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("animated");
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<bool>("maroon");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::newRow("new edition") << "16"
+                                 << "NEWS|17|Line one/r/Line two" << true << true << false << "17";
+    QTest::newRow("same edition") << "17"
+                                  << "NEWS|17|Line one/r/Line two" << false << false << true
+                                  << "17";
+    QTest::newRow("first news ever")
+        << ""
+        << "NEWS|17|Line one/r/Line two" << false << false << false << "17";
+    QTest::newRow("no id") << "16"
+                           << "NEWS|Line one/r/Line two" << false << false << false << "";
+}
+
+void TestChatSession::newsIndicator()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, line);
+    ChatSession s(*m_world, colours());
+    writeNews(s.lobby.inifilepath, stored);
+    QVERIFY(s.send(line));
+    QVERIFY(!s.lobby.panel_news->isHidden());
+    QStringList shown;
+    for (const auto &l : viewLines(s.lobby.memo_news))
+        shown << l.first;
+    QFETCH(bool, animated);
+    QCOMPARE(shown, line.contains("17") ? QStringList({"Line one", "Line two"})
+                                        : QStringList({"Line one", "Line two"}));
+    QCOMPARE(!s.lobby.animated_news->isHidden(), animated);
+    QCOMPARE(s.lobby.newsAnimation->isActive(), animated);
+    if (animated) {
+        const int before = s.lobby.animated_news->property("frame").toInt();
+        QTRY_VERIFY(s.lobby.animated_news->property("frame").toInt() != before);
+    }
+    QTEST(s.soundsPlayed().contains("news"), "sound");
+    QTEST(s.lobby.memo_news->palette().color(QPalette::Text) == QColor(0x80, 0, 0), "maroon");
+    QTEST(readNews(s.lobby.inifilepath), "storedAfter");
+
+    // The same edition again stops the indicator.
+    if (animated) {
+        QVERIFY(s.send(line));
+        QVERIFY(s.lobby.animated_news->isHidden());
+        QVERIFY(!s.lobby.newsAnimation->isActive());
+    }
+}
+
+void TestChatSession::announcementFormAndReceipt()
+{
+    LobbyOptions o = colours();
+    o.tourneyalert1 = true;
+    ChatSession s(*m_world, o);
+    s.lobby.button_createannounce->click();
+    QVERIFY(!s.lobby.panel_create->isHidden());
+    AnnouncementForm *form = s.lobby.announcementform;
+    QCOMPARE(form->combo_hour->currentText(), QString("8"));
+    QCOMPARE(form->combo_hour->itemText(0), QString("12"));
+    QTest::keyClicks(form->edit_tourneyname, "Spring Cup");
+    QTest::keyClicks(form->edit_gamename, "Dice Poker");
+    QTest::keyClicks(form->edit_location, "Room 2");
+    QTest::keyClicks(form->edit_comments, "Bring friends");
+    form->button_create->click();
+    QVERIFY(s.lobby.panel_create->isHidden());
+    const QString text = "/tn Spring Cup / Dice Poker Tournament / In Lobby: Room 2 / Start Time - "
+                         "8:00pm / Checkin is open / Bring friends / ";
+    QCOMPARE(s.sent(1), QStringList{"SEND|GHAT|" + text + "|clGreen"});
+    QCOMPARE(s.lobby.ChatSpamCount, 0);
+
+    // The fields stay for the next one; Clear empties them.
+    QCOMPARE(form->edit_tourneyname->text(), QString("Spring Cup"));
+    form->combo_time->setCurrentText("am");
+    form->FlatButton2->click();
+    QCOMPARE(form->fields().tourneyName + form->fields().gameName + form->fields().comments,
+             QString());
+    QCOMPARE(form->fields().dayHalf, QString("pm"));
+
+    // Received with the games tab showing: eight lines, a yellow tab border and the sound.
+    QVERIFY(s.send("SEND|carol|GHAT|" + text + "|clRed"));
+    const ShownLines lines = viewLines(s.lobby.tourneychat);
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[0], qMakePair(QString(" Spring Cup"), red));
+    QCOMPARE(lines[6].first, QString(" Contact CAROL for information"));
+    QCOMPARE(lines[7].first, QString("   ***"));
+    QVERIFY(s.lobby.button_tourney->styleSheet().contains("#FFFF00"));
+    QCOMPARE(s.soundsPlayed().count("tourney"), 1);
+    // Choosing the tab turns it navy; another announcement then only plays the sound.
+    s.lobby.button_tourneyClick();
+    QVERIFY(s.lobby.button_tourney->styleSheet().contains("navy"));
+    QVERIFY(s.send("SEND|carol|GHAT|/tn hello|clRed"));
+    QVERIFY(s.lobby.button_tourney->styleSheet().contains("navy"));
+    QCOMPARE(s.soundsPlayed().count("tourney"), 2);
+
+    // Not connected: the form does not open.
+    s.lobby.button_createcloseClick();
+    s.lobby.button_disconnectClick();
+    s.lobby.button_createannounce->click();
+    QVERIFY(s.lobby.panel_create->isHidden());
+}
+
+void TestChatSession::announcementFormDragBounds_data()
+{
+    QTest::addColumn<QPoint>("by");
+    QTest::addColumn<QString>("edge");
+    QTest::newRow("past left") << QPoint(-2000, 0) << "left";
+    QTest::newRow("past top") << QPoint(0, -2000) << "top";
+    QTest::newRow("past right") << QPoint(3000, 0) << "right";
+    QTest::newRow("past bottom") << QPoint(0, 3000) << "bottom";
+    QTest::newRow("inside") << QPoint(5, 7) << "none";
+}
+
+void TestChatSession::announcementFormDragBounds()
+{
+    QFETCH(QPoint, by);
+    QFETCH(QString, edge);
+    ChatSession s(*m_world, colours());
+    s.lobby.resize(1000, 800);
+    s.lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
+    s.lobby.image_createannouncementClick();
+    QWidget *panel = s.lobby.panel_create;
+    QWidget *area = s.lobby.panel_rightside;
+    panel->move(40, 40);
+    QWidget *title = s.lobby.announcementform->Label4;
+    // The pointer moves on the screen; the title moves with the panel under it.
+    const QPoint start = title->mapToGlobal(title->rect().center());
+    auto send = [title](QEvent::Type type, const QPoint &global, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(title->mapFromGlobal(global)), QPointF(global), button,
+                          buttons, {});
+        QApplication::sendEvent(title, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + by / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + by, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + by, Qt::LeftButton, Qt::NoButton);
+    const QPoint at = panel->pos();
+    if (edge == "left")
+        QCOMPARE(at, QPoint(4, 40));
+    else if (edge == "top")
+        QCOMPARE(at, QPoint(40, 4));
+    else if (edge == "right")
+        QCOMPARE(at, QPoint(area->width() - panel->width() - 4, 40));
+    else if (edge == "bottom")
+        QCOMPARE(at, QPoint(40, area->height() - panel->height() - 4));
+    else
+        QCOMPARE(at, QPoint(45, 47));
+}
+
+void TestChatSession::enteredAlerts()
+{
+    ChatSession s(*m_world, colours());
+    s.lobby.attachChatWindows(nullptr, nullptr, nullptr);
+    s.lobby.alerts->addgame("Dice Poker");
+    s.lobby.alerts->addgame("Word Blitz");
+    s.lobby.ViewAlertList1Click();
+    s.lobby.alerts->listbox_allgamesMouseUp(s.lobby.alerts->listbox_allgames->item(0));
+    s.lobby.alerts->listbox_allgamesMouseUp(s.lobby.alerts->listbox_allgames->item(0));
+    QCOMPARE(s.lobby.watchedrooms, QStringList{"Dice Poker"});
+    for (const char *entry : {"Dice Poker+bob+", "Dice Poker+amy+", "Word Blitz+cy+"})
+        s.lobby.listbox_alertfrom->addItem(entry);
+    s.lobby.systrayiconClick(); // not blinking: no alert shown
+    s.lobby.showenteredalert();
+    QCOMPARE(s.lobby.enteredalert->label_iname->text(), QString("bob"));
+    QCOMPARE(s.lobby.enteredalert->label_igame->text(), QString("Dice Poker"));
+    QVERIFY(s.lobby.enteredalert->isVisible());
+    // Stopping the room's alerts drops its queued ones and the room.
+    s.lobby.enteredalert->button_leavegameroom->click();
+    QCOMPARE(s.lobby.listbox_alertfrom->count(), 1);
+    QCOMPARE(s.lobby.watchedrooms, QStringList{});
+    QCOMPARE(s.lobby.alerts->listbox_enteralerts->count(), 0);
+    s.lobby.showenteredalert();
+    s.lobby.showenteredalert(); // empty queue: nothing happens
+    QCOMPARE(s.lobby.enteredalert->label_iname->text(), QString("cy"));
+    // The room page's box puts the room on the list and takes it off.
+    s.lobby.label_gamename->setText("Word Blitz");
+    s.lobby.checkbox_alert->click();
+    QCOMPARE(s.lobby.watchedrooms, QStringList{"Word Blitz"});
+    s.lobby.checkbox_alert->click();
+    QCOMPARE(s.lobby.watchedrooms, QStringList{});
+}
+
+QTEST_MAIN(TestChatSession)
+#include "tst_chatsession.moc"
