@@ -1,0 +1,197 @@
+// Three players chat through the windows against a real lobbyd: in a room and lobby-wide,
+// with private messages, one ignoring another, and a tournament announcement.
+#include "ChatView.h"
+#include "ConnectionInfoForm.h"
+#include "LobbydHarness.h"
+#include "MessageWindows.h"
+#include "NoticeWindows.h"
+#include "Optionsform.h"
+#include "Prompts.h"
+#include "TestEnvironment.h"
+#include "Tlobby.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+namespace {
+QStringList shown(const QPlainTextEdit *view)
+{
+    QStringList lines;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            lines << b.text();
+    return lines;
+}
+
+// One player's main window with its own Options window, logged in with a new account.
+struct Player
+{
+    explicit Player(const QString &name) : name(name)
+    {
+        lobby.attachOptions(&options);
+        lobby.runLoginWindow = [name](TfrmConnectionInfo &form) {
+            form.edtUserId->setText(name);
+            form.edtPassword->setText("secret1");
+            TQuarnUser record;
+            record.Name = name;
+            record.Password = "secret1";
+            form.NewAccount = true;
+            form.NewUser = record;
+            return int(QDialog::Accepted);
+        };
+    }
+    void type(QLineEdit *input, const QString &text)
+    {
+        input->clear();
+        QTest::keyClicks(input, text);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    QString name;
+    Tlobby lobby;
+    TOptions options;
+};
+} // namespace
+
+class TestChatEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void threePlayersChat();
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<LobbydProcess> m_lobbyd;
+};
+
+void TestChatEndToEnd::initTestCase()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->writeConfig(testConfig());
+    m_lobbyd = std::make_unique<LobbydProcess>();
+    const QString catalogue = m_env->path("catalogue.txt");
+    QFile file(catalogue);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("game:Dice:Dice Poker:1.0.0:/dicepoker/setup.exe\n");
+    file.close();
+    QVERIFY(m_lobbyd->start({"--catalogue", catalogue}));
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 gameLink = probe.serverPort();
+    probe.close();
+    m_env->writeConfig(testConfig() + QString("Server=127.0.0.1\nLobbyPort=%1\nGameLinkPort=%2\n")
+                                          .arg(m_lobbyd->port())
+                                          .arg(gameLink));
+}
+
+void TestChatEndToEnd::threePlayersChat()
+{
+    RecordingPrompts prompts;
+    Player ann("ann4"), ben("ben5"), cat("cat6");
+    Player *all[] = {&ann, &ben, &cat};
+    for (Player *p : all) {
+        p->lobby.showloginbox();
+        QTRY_VERIFY_WITH_TIMEOUT(p->lobby.quarn->LoggedIn(), 10000);
+    }
+    // Everyone goes into the same game room of the server's catalogue.
+    QTRY_VERIFY_WITH_TIMEOUT(!ann.lobby.alertsgames.isEmpty(), 10000);
+    QString room;
+    for (const QString &r : std::as_const(ann.lobby.alertsgames))
+        if (r != "Lobby Chat" && !r.startsWith("ADULT")) {
+            room = r;
+            break;
+        }
+    QVERIFY(!room.isEmpty());
+    for (Player *p : all) {
+        p->lobby.quarn->JoinSubject(room);
+        QTRY_COMPARE_WITH_TIMEOUT(p->lobby.label_gamename->text(), room, 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(cat.lobby.listbox_gameroom->count(), 3, 10000);
+    // cat ignores ben.
+    cat.lobby.selectedplayer = "ben5";
+    cat.lobby.Ignore1Click();
+    QVERIFY(cat.lobby.listbox_ignored->entries()->contains("ben5"));
+
+    // The room chat.
+    ann.type(ann.lobby.mychat_gameroom, "hello room");
+    QVERIFY(shown(ann.lobby.mainchat_gameroom).contains("ann4: hello room"));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(ben.lobby.mainchat_gameroom).contains("ann4: hello room"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(cat.lobby.mainchat_gameroom).contains("ann4: hello room"), 5000);
+    ben.type(ben.lobby.mychat_gameroom, "/me waves");
+    ann.type(ann.lobby.mychat_gameroom, "after ben");
+    QTRY_VERIFY_WITH_TIMEOUT(shown(ann.lobby.mainchat_gameroom).contains("ben5 waves"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(cat.lobby.mainchat_gameroom).contains("ann4: after ben"), 5000);
+    QVERIFY(!shown(cat.lobby.mainchat_gameroom).contains("ben5 waves"));
+
+    // The lobby-wide chat comes back to its writer too.
+    ben.type(ben.lobby.mychat, "hi all");
+    ann.type(ann.lobby.mychat, "hi everyone");
+    for (Player *p : {&ann, &ben, &cat})
+        QTRY_VERIFY_WITH_TIMEOUT(shown(p->lobby.listbox_alerts).contains("ann4: hi everyone"),
+                                 5000);
+    QVERIFY(shown(ann.lobby.listbox_alerts).contains("ben5: hi all"));
+    QVERIFY(!shown(cat.lobby.listbox_alerts).contains("ben5: hi all"));
+
+    // Private messages: ann writes to ben, ben answers from the message window.
+    ann.lobby.createtomessage("ben5");
+    auto *toBen = qobject_cast<Tprivatemessageto *>(ann.lobby.messageWindows.last());
+    toBen->memo_message->setPlainText("are you\nthere?");
+    toBen->button_send->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ben.lobby.listbox_messagefrom->count(), 1, 5000);
+    ben.lobby.showaprivatemessage(0);
+    auto *fromAnn = qobject_cast<Tprivatemessagefrom *>(ben.lobby.messageWindows.last());
+    QCOMPARE(fromAnn->label_name->text(), QString("ann4"));
+    QCOMPARE(shown(fromAnn->memo_message).mid(1), QStringList({" are you", "there?"}));
+    fromAnn->button_reply->click();
+    auto *reply = qobject_cast<Tprivatemessageto *>(ben.lobby.messageWindows.last());
+    QCOMPARE(reply->recipient(), QString("ann4"));
+    reply->memo_message->setPlainText("yes");
+    reply->button_send->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.lobby.listbox_messagefrom->count(), 1, 5000);
+    QVERIFY(ann.lobby.listbox_messages->item(0)->text().endsWith("+yes"));
+    // ben's message to cat, who ignores him, leaves no trace; ann's arrives.
+    ben.lobby.createtomessage("cat6");
+    auto *toCat = qobject_cast<Tprivatemessageto *>(ben.lobby.messageWindows.last());
+    toCat->memo_message->setPlainText("psst");
+    toCat->button_send->click();
+    ann.lobby.createtomessage("cat6");
+    auto *annToCat = qobject_cast<Tprivatemessageto *>(ann.lobby.messageWindows.last());
+    annToCat->memo_message->setPlainText("tourney soon");
+    annToCat->button_send->click();
+    QTRY_COMPARE_WITH_TIMEOUT(cat.lobby.listbox_messagefrom->count(), 1, 5000);
+    QTest::qWait(200);
+    QCOMPARE(cat.lobby.listbox_messagefrom->count(), 1);
+    QCOMPARE(cat.lobby.listbox_messagefrom->item(0)->text(), QString("ann4"));
+
+    // cat announces a tournament; everybody sees it in the tournament view.
+    cat.lobby.image_createannouncementClick();
+    AnnouncementForm *form = cat.lobby.announcementform;
+    QTest::keyClicks(form->edit_tourneyname, "Spring Cup");
+    QTest::keyClicks(form->edit_gamename, room);
+    QTest::keyClicks(form->edit_comments, "Bring friends");
+    form->button_create->click();
+    const QStringList expected{" Spring Cup",
+                               " " + room + " Tournament",
+                               " ",
+                               " Start Time - 8:00pm",
+                               " Checkin is open",
+                               " Bring friends",
+                               " Contact CAT6 for information",
+                               "   ***"};
+    for (Player *p : all)
+        QTRY_COMPARE_WITH_TIMEOUT(shown(p->lobby.tourneychat), expected, 5000);
+    // The only boxes: the second and third window of this one process find the game link's
+    // port taken.
+    prompts.messages.removeAll("Check to make sure there is only one Lobby open");
+    QCOMPARE(prompts.messages, QStringList());
+}
+
+QTEST_MAIN(TestChatEndToEnd)
+#include "tst_chat_e2e.moc"
