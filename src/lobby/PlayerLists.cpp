@@ -130,11 +130,16 @@ QString Tlobby::findlbnamegame(const QString &name, EntryListView *list)
 
 bool Tlobby::friendshownonline(const QString &name) const
 {
+    // Asked several times for each record of a whole server; most players are nobody's friend.
+    if (listbox_friends->count() == 0)
+        return false;
     return listbox_friends->entries()->contains(friendEntry(name, true));
 }
 
 bool Tlobby::friendshownoffline(const QString &name) const
 {
+    if (listbox_friends->count() == 0)
+        return false;
     return listbox_friends->entries()->contains(friendEntry(name, false));
 }
 

@@ -28,13 +28,19 @@ PlayerRecord parsePlayerRecord(QString text)
 
 QString lbnamesEntry(const PlayerRecord &record)
 {
-    return record.name + QLatin1Char(':') + record.picture + QLatin1Char(':') + record.room +
-           QLatin1Char(':');
+    QString entry;
+    entry.reserve(record.name.size() + record.picture.size() + record.room.size() + 3);
+    entry.append(record.name).append(u':').append(record.picture).append(u':');
+    entry.append(record.room).append(u':');
+    return entry;
 }
 
 QString gameroomEntry(const PlayerRecord &record)
 {
-    return lbnamesEntry(record) + QLatin1Char('[') + record.game + QLatin1Char(']');
+    QString entry = lbnamesEntry(record);
+    entry.reserve(entry.size() + record.game.size() + 2);
+    entry.append(u'[').append(record.game).append(u']');
+    return entry;
 }
 
 PlayerEntry splitPlayerEntry(const QString &entry)

@@ -32,8 +32,9 @@ public:
     using TEncryptEvent = std::function<void(QByteArray &sMessage)>;
 
     // Longest line the receive buffer holds without a line feed before the connection is
-    // dropped as a protocol error.
-    static constexpr qsizetype MaxLineLength = 1 << 20;
+    // dropped as a protocol error. A room join lists the room's players in one line: 16 MiB
+    // holds a join of several hundred thousand players.
+    static constexpr qsizetype MaxLineLength = 16 << 20;
     static constexpr int FlushIntervalMs = 20;
     static constexpr int ConnectTimeoutMs = 20000;
 
