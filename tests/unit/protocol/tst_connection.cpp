@@ -289,8 +289,9 @@ void TestConnection::overlongLineIsAProtocolError()
     QSignalSpy disconnected(&c, &TQuarnConnection::OnDisconnected);
     QSignalSpy errors(&c, &TQuarnConnection::errorReported);
     QVERIFY(connectTo(c, server));
+    // One chunk past the bound, without a line feed.
     const QByteArray chunk(64 * 1024, 'x');
-    for (int i = 0; i < 17; ++i)
+    for (qsizetype sent = 0; sent <= TQuarnConnection::MaxLineLength; sent += chunk.size())
         server.sendRaw(chunk);
     QTRY_COMPARE(disconnected.size(), 1);
     QCOMPARE(errors.at(0).at(0).toString(), QString("Connection to Server has been lost."));
