@@ -434,7 +434,6 @@ private:
     int m_updatesThisPass = 0;
     std::unique_ptr<NamedLock> m_lobbyLock;
     TrayState m_tray;
-    int m_timerTicks = 0;
     int m_tourneyFlag = 0;
     int m_mailFrame = 0;
     QTimer *m_mailAnimation = nullptr;
