@@ -81,7 +81,7 @@ public:
     // What the client sent since the login, PINGs left out; waits for `atLeast` of them.
     QStringList sent(int atLeast = 0)
     {
-        QTest::qWaitFor([&] { return lines().size() >= atLeast; }, atLeast ? 5000 : 0);
+        (void)QTest::qWaitFor([&] { return lines().size() >= atLeast; }, atLeast ? 5000 : 0);
         // Lines go out within 20 ms of being queued; give a line that should not come the
         // same chance to show up.
         if (!atLeast)

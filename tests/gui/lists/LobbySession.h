@@ -50,7 +50,7 @@ class LobbySession
 {
 public:
     LobbySession(SessionWorld &world, const QString &name, const QString &level = QString())
-        : m_world(world), m_name(name), m_level(level), played(lobby.sounds, &Sounds::played)
+        : played(lobby.sounds, &Sounds::played), m_world(world), m_name(name), m_level(level)
     {
         lobby.attachOptions(&options);
     }
