@@ -2,8 +2,10 @@
 
 #include "EncryptIt.h"
 #include "EventLog.h"
+#include "TestEnvironment.h"
 #include "WireText.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -15,6 +17,24 @@ QString testConfig()
 bool eventually(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool startLobbydForWindows(TestEnvironment &env, LobbydProcess &lobbyd, const QByteArray &catalogue)
+{
+    env.writeConfig(testConfig());
+    QStringList arguments;
+    if (!catalogue.isEmpty()) {
+        const QString path = env.path(QStringLiteral("catalogue.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(catalogue) != catalogue.size())
+            return false;
+        arguments << QStringLiteral("--catalogue") << path;
+    }
+    if (!lobbyd.start(arguments))
+        return false;
+    env.writeClientConfig(testKey, lobbyd.port(),
+                          QStringLiteral("ModeratorCode=%1\n").arg(testModeratorCode));
+    return true;
 }
 
 // ---- LobbydProcess ---------------------------------------------------------------------------

@@ -18,6 +18,15 @@ QString testConfig();
 
 // A real lobbyd on a free loopback port with its own database in a temporary folder.
 // Stopped (and waited for) when the object goes.
+class LobbydProcess;
+class TestEnvironment;
+
+// Starts lobbyd (with a catalogue of the given lines when there are any), then adds the
+// client's keys to the test's configuration: the server's address and port and a free
+// game-link port, so the windows a test creates afterwards connect to it.
+bool startLobbydForWindows(TestEnvironment &env, LobbydProcess &lobbyd,
+                           const QByteArray &catalogue = {});
+
 class LobbydProcess
 {
 public:

@@ -31,16 +31,8 @@ private:
 void TestAccountEndToEnd::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
-    m_env->writeConfig(testConfig());
     m_lobbyd = std::make_unique<LobbydProcess>();
-    QVERIFY(m_lobbyd->start());
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 gameLink = probe.serverPort();
-    probe.close();
-    m_env->writeConfig(testConfig() + QString("Server=127.0.0.1\nLobbyPort=%1\nGameLinkPort=%2\n")
-                                          .arg(m_lobbyd->port())
-                                          .arg(gameLink));
+    QVERIFY(startLobbydForWindows(*m_env, *m_lobbyd));
 }
 
 void TestAccountEndToEnd::accountThroughTheWindows()

@@ -74,21 +74,9 @@ private:
 void TestChatEndToEnd::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
-    m_env->writeConfig(testConfig());
     m_lobbyd = std::make_unique<LobbydProcess>();
-    const QString catalogue = m_env->path("catalogue.txt");
-    QFile file(catalogue);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("game:Dice:Dice Poker:1.0.0:/dicepoker/setup.exe\n");
-    file.close();
-    QVERIFY(m_lobbyd->start({"--catalogue", catalogue}));
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 gameLink = probe.serverPort();
-    probe.close();
-    m_env->writeConfig(testConfig() + QString("Server=127.0.0.1\nLobbyPort=%1\nGameLinkPort=%2\n")
-                                          .arg(m_lobbyd->port())
-                                          .arg(gameLink));
+    QVERIFY(startLobbydForWindows(*m_env, *m_lobbyd,
+                                  "game:Dice:Dice Poker:1.0.0:/dicepoker/setup.exe\n"));
 }
 
 void TestChatEndToEnd::threePlayersChat()

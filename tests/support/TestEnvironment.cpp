@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 namespace {
 const char *const variables[] = {"HOME",          "XDG_DATA_HOME",   "XDG_CONFIG_HOME",
@@ -42,4 +43,22 @@ void TestEnvironment::writeConfig(const QString &buildSectionBody)
     QFile file(configPath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(("[Build]\n" + buildSectionBody + "\n").toUtf8());
+}
+
+void TestEnvironment::writeClientConfig(quint16 scrambleKey, quint16 lobbyPort,
+                                        const QString &extraLines)
+{
+    writeConfig(QStringLiteral("ScrambleKey=%1\nServer=127.0.0.1\nLobbyPort=%2\nGameLinkPort=%3\n")
+                    .arg(scrambleKey)
+                    .arg(lobbyPort)
+                    .arg(freeLoopbackPort()) +
+                extraLines);
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
 }

@@ -17,8 +17,14 @@ public:
     // Writes the shared build configuration file (the "Build" section) that ZORVIK_CONF names.
     void writeConfig(const QString &buildSectionBody);
     QString configPath() const { return path(QStringLiteral("lobby.conf")); }
+    // The configuration of a client of the lobby server on this machine's given port: the
+    // scramble key, the server's address and port, a free game-link port, and extra lines.
+    void writeClientConfig(quint16 scrambleKey, quint16 lobbyPort, const QString &extraLines = {});
 
 private:
     QTemporaryDir m_dir;
     QByteArray m_saved[6];
 };
+
+// A loopback port nobody listens on at the moment of asking.
+quint16 freeLoopbackPort();

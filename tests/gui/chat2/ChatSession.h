@@ -23,18 +23,7 @@ struct ChatWorld
     TestEnvironment env;
     ScriptedServer server{chatKey};
 
-    ChatWorld()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 gameLink = probe.serverPort();
-        probe.close();
-        env.writeConfig(QStringLiteral("ScrambleKey=%1\nServer=127.0.0.1\nLobbyPort=%2\n"
-                                       "GameLinkPort=%3\n")
-                            .arg(chatKey)
-                            .arg(server.port())
-                            .arg(gameLink));
-    }
+    ChatWorld() { env.writeClientConfig(chatKey, server.port()); }
     QString settingsFile() const { return env.path(QStringLiteral("data/Zorvik/zorvlobby.ini")); }
 };
 

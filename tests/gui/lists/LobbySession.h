@@ -30,16 +30,8 @@ struct SessionWorld
 
     SessionWorld()
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 gameLink = probe.serverPort();
-        probe.close();
-        env.writeConfig(QStringLiteral("ScrambleKey=%1\nServer=127.0.0.1\nLobbyPort=%2\n"
-                                       "GameLinkPort=%3\nModeratorCode=%4\n")
-                            .arg(sessionKey)
-                            .arg(server.port())
-                            .arg(gameLink)
-                            .arg(sessionModeratorCode));
+        env.writeClientConfig(sessionKey, server.port(),
+                              QStringLiteral("ModeratorCode=%1\n").arg(sessionModeratorCode));
     }
     QString settingsFile() const { return env.path(QStringLiteral("data/Zorvik/zorvlobby.ini")); }
 };

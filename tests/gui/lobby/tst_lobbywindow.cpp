@@ -61,10 +61,7 @@ private:
 void TestLobbyWindow::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    m_gameLinkPort = probe.serverPort();
-    probe.close();
+    m_gameLinkPort = freeLoopbackPort();
     m_env->writeConfig(QString("ScrambleKey=%1\nGameLinkPort=%2\n").arg(key).arg(m_gameLinkPort));
 }
 

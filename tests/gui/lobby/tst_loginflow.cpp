@@ -68,10 +68,7 @@ void TestLoginFlow::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_server = std::make_unique<ScriptedServer>(key);
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 gameLink = probe.serverPort();
-    probe.close();
+    const quint16 gameLink = freeLoopbackPort();
     m_env->writeConfig(QString("ScrambleKey=%1\nServer=127.0.0.1\nLobbyPort=%2\nGameLinkPort=%3\n")
                            .arg(key)
                            .arg(m_server->port())
@@ -283,10 +280,7 @@ void TestLoginFlow::shouts()
 
 void TestLoginFlow::socketErrorsShowTheirMessage()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
+    const quint16 closedPort = freeLoopbackPort();
     Tlobby lobby;
     lobby.quarn->setHost("127.0.0.1");
     lobby.quarn->setPort(closedPort);

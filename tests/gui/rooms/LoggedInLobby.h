@@ -20,14 +20,7 @@ constexpr quint16 scrambleKey = 0x2C41;
 // Points the build configuration at the scripted server and at a free game-link port.
 inline void configureFor(TestEnvironment &env, const ScriptedServer &server)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 gameLink = probe.serverPort();
-    probe.close();
-    env.writeConfig(QString("ScrambleKey=%1\nServer=127.0.0.1\nLobbyPort=%2\nGameLinkPort=%3\n")
-                        .arg(scrambleKey)
-                        .arg(server.port())
-                        .arg(gameLink));
+    env.writeClientConfig(scrambleKey, server.port());
 }
 
 // Logs the window in as name; returns the server's client number, -1 on failure.

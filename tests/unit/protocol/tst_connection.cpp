@@ -3,8 +3,10 @@
 #include "QuarnConnection.h"
 #include "ScriptedServer.h"
 
+#include "TestEnvironment.h"
 #include <QSignalSpy>
 #include <QTcpServer>
+
 #include <QTest>
 
 namespace {
@@ -250,10 +252,7 @@ void TestConnection::byteThatScramblesToLineFeed()
 
 void TestConnection::refusedConnection()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = freeLoopbackPort();
 
     TQuarnConnection c;
     QSignalSpy errors(&c, &TQuarnConnection::errorReported);
