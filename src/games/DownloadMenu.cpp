@@ -33,10 +33,10 @@ QString menuCaption(const QString &text)
 DownloadMenu::DownloadMenu(QWidget *parent) : QMenu(parent)
 {
     setObjectName(QStringLiteral("popup_download"));
-    for (const SubmenuSpec &spec : submenus) {
-        QMenu *menu = addMenu(QString::fromLatin1(spec.caption));
-        menu->setObjectName(QString::fromLatin1(spec.name));
-        menu->menuAction()->setVisible(spec.shown);
+    for (const SubmenuSpec &entry : submenus) {
+        QMenu *menu = addMenu(QString::fromLatin1(entry.caption));
+        menu->setObjectName(QString::fromLatin1(entry.name));
+        menu->menuAction()->setVisible(entry.shown);
         m_submenus.append(menu);
     }
     addSeparator();

@@ -108,10 +108,10 @@ TOptions::TOptions(QWidget *parent) : QDialog(parent, Qt::Tool)
     toggleGrid->setHorizontalSpacing(8);
     toggleGrid->setVerticalSpacing(6);
     for (int i = 0; i < toggleCount; ++i) {
-        const ToggleSpec &spec = toggleSpecs[i];
-        const QString label = tr(spec.label);
-        auto *toggle = new OnOffToggle(QString::fromLatin1(spec.name), label, this);
-        toggle->setTag(spec.initiallyOn ? 1 : 0);
+        const ToggleSpec &toggleEntry = toggleSpecs[i];
+        const QString label = tr(toggleEntry.label);
+        auto *toggle = new OnOffToggle(QString::fromLatin1(toggleEntry.name), label, this);
+        toggle->setTag(toggleEntry.initiallyOn ? 1 : 0);
         connect(toggle, &OnOffToggle::clicked, this,
                 [this, toggle] { image_flashfriends1Click(toggle); });
         auto *caption = new QLabel(label, this);
