@@ -252,8 +252,9 @@ void TestGamesCatalogue::laterMessagesRebuild()
     QTRY_VERIFY(lobby.memo16->document()->revision() != builds);
     // Everything received since connecting is built again; entries keep what they had.
     QCOMPARE(lobby.Memo1->toPlainText().split('\n').size(), 5);
-    QCOMPARE(lobby.lbsubjects->findItems("Dicenook", Qt::MatchExactly | Qt::MatchRecursive).size(),
-             2);
+    // New nodes join the tree when the event loop next runs.
+    QTRY_COMPARE(
+        lobby.lbsubjects->findItems("Dicenook", Qt::MatchExactly | Qt::MatchRecursive).size(), 2);
     QVERIFY(lobby.FindSubjectTreeNode("Tullop"));
     QVERIFY(lobby.FindSubjectTreeNode("Hexfall"));
     QCOMPARE(lobby.popup_download->entry("Dicenook"), dicenook);
