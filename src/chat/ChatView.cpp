@@ -58,7 +58,7 @@ const KindLook &lookOf(ChatViewKind kind)
 QTextCharFormat lineFormat(quint32 color, bool bold, const QPalette &palette)
 {
     QTextCharFormat format;
-    format.setForeground(colorFromValue(color, palette));
+    format.setForeground(chatColor(color, palette));
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     return format;
 }
@@ -93,7 +93,7 @@ ChatView::ChatView(ChatViewKind kind, QWidget *parent) : QPlainTextEdit(parent),
 
     QPalette colors = palette();
     for (auto group : {QPalette::Active, QPalette::Inactive})
-        colors.setColor(group, QPalette::Text, colorFromValue(look.color, colors));
+        colors.setColor(group, QPalette::Text, chatColor(look.color, colors));
     if (look.keepsSelection) {
         colors.setColor(QPalette::Inactive, QPalette::Highlight,
                         colors.color(QPalette::Active, QPalette::Highlight));

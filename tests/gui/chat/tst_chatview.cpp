@@ -102,7 +102,7 @@ private slots:
     {
         QFETCH(quint32, value);
         QFETCH(QColor, color);
-        QCOMPARE(colorFromValue(value), color);
+        QCOMPARE(chatColor(value), color);
     }
 
     void namedLines_data()

@@ -46,13 +46,18 @@ constexpr SystemColor systemColors[] = {
 
 QColor colorFromValue(quint32 value)
 {
+    return colorFromValue(value, QGuiApplication::palette(), Qt::transparent);
+}
+
+QColor colorFromValue(quint32 value, const QPalette &palette, const QColor &noneColor)
+{
     if (value == noColor)
-        return Qt::transparent;
+        return noneColor;
     if (value & systemColorFlag) {
         const quint32 index = value & ~systemColorFlag;
         if (index < std::size(systemColors)) {
             const SystemColor &entry = systemColors[index];
-            return QGuiApplication::palette().color(entry.group, entry.role);
+            return palette.color(entry.group, entry.role);
         }
         return Qt::black;
     }
