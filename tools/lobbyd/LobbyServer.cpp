@@ -266,15 +266,31 @@ void LobbyServer::refuseLogin(Peer &peer, const QString &reason)
     }
 }
 
-void LobbyServer::onLogin(Peer &peer, QString &rest)
+// Only a client connection that has not logged in yet may log in.
+ClientConnection *LobbyServer::loginConnection(Peer &peer)
 {
     auto *connection = dynamic_cast<ClientConnection *>(&peer);
+    if (connection && peer.loggedIn) {
+        sendError(peer, QStringLiteral("You are already logged in."));
+        return nullptr;
+    }
+    return connection;
+}
+
+bool LobbyServer::refuseUnsupportedRevision(Peer &peer, const QString &revision)
+{
+    if (revision == revisionTag)
+        return false;
+    refuseLogin(peer, QStringLiteral("This lobby version is not supported. Please download "
+                                     "the current lobby."));
+    return true;
+}
+
+void LobbyServer::onLogin(Peer &peer, QString &rest)
+{
+    ClientConnection *connection = loginConnection(peer);
     if (!connection)
         return;
-    if (peer.loggedIn) {
-        sendError(peer, QStringLiteral("You are already logged in."));
-        return;
-    }
     const QString name = SplitFirst(rest, bar);
     const QString revision = SplitFirst(rest, bar);
     const QString password = rest;
@@ -282,11 +298,8 @@ void LobbyServer::onLogin(Peer &peer, QString &rest)
         refuseLogin(peer, QStringLiteral("Please provide a User ID."));
         return;
     }
-    if (revision != revisionTag) {
-        refuseLogin(peer, QStringLiteral("This lobby version is not supported. Please download "
-                                         "the current lobby."));
+    if (refuseUnsupportedRevision(peer, revision))
         return;
-    }
     const std::optional<Account> account = m_accounts.find(name);
     const QString wrong = QStringLiteral("Unknown user name or wrong password.");
     if (!account || account->passwordHash.isEmpty()) {
@@ -317,20 +330,13 @@ void LobbyServer::onLogin(Peer &peer, QString &rest)
 
 void LobbyServer::onLoginNew(Peer &peer, QString &rest)
 {
-    auto *connection = dynamic_cast<ClientConnection *>(&peer);
+    ClientConnection *connection = loginConnection(peer);
     if (!connection)
         return;
-    if (peer.loggedIn) {
-        sendError(peer, QStringLiteral("You are already logged in."));
-        return;
-    }
     const QString name = SplitFirst(rest, bar);
     const QString revision = SplitFirst(rest, bar);
-    if (revision != revisionTag) {
-        refuseLogin(peer, QStringLiteral("This lobby version is not supported. Please download "
-                                         "the current lobby."));
+    if (refuseUnsupportedRevision(peer, revision))
         return;
-    }
     if (name.isEmpty()) {
         refuseLogin(peer, QStringLiteral("Please provide a User ID."));
         return;

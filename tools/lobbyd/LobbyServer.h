@@ -112,6 +112,8 @@ private:
     void onPrivate(Peer &peer, QString &rest);
     void onDeleteGame(Peer &peer, QString &rest);
 
+    ClientConnection *loginConnection(Peer &peer);
+    bool refuseUnsupportedRevision(Peer &peer, const QString &revision);
     void refuseLogin(Peer &peer, const QString &reason);
     void finishLogin(Peer &peer, const Account &account, const QString &password);
     void hostGame(Peer &peer, QString &rest, bool assisted);
