@@ -37,7 +37,13 @@ class RecordingPrompts : public Prompts
 {
 public:
     RecordingPrompts() { install(this); }
-    ~RecordingPrompts() override { install(nullptr); }
+    // Uninstalls itself only while it is the one in use, so replacing one recorder with
+    // another in either order leaves the newer one answering.
+    ~RecordingPrompts() override
+    {
+        if (&current() == this)
+            install(nullptr);
+    }
 
     void message(QWidget *, const QString &text) override { messages << text; }
     bool confirm(QWidget *, const QString &text) override
