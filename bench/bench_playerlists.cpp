@@ -2,6 +2,7 @@
 // descrambling, dispatch) into the main window's player lists and rooms tree, up to the
 // one repaint after it. Reports milliseconds per 1,000 records for each size.
 #include "EncryptIt.h"
+#include "TextTree.h"
 #include "Prompts.h"
 #include "Tlobby.h"
 #include "WireText.h"
@@ -62,10 +63,16 @@ double joinMilliseconds(int players)
     for (qsizetype at = 0; at < bytes.size(); at += 65536)
         lobby.quarn->receiveBytes(
             QByteArrayView(bytes).sliced(at, qMin<qsizetype>(65536, bytes.size() - at)));
+    const double t1 = timer.nsecsElapsed() / 1e6;
     QCoreApplication::processEvents(); // the end of the burst
+    const double t2 = timer.nsecsElapsed() / 1e6;
     lobby.lbnames->viewport()->repaint();
     lobby.listbox_gameroom->viewport()->repaint();
+    lobby.lbsubjects->viewport()->repaint();
+    lobby.TreeView_gamelist->viewport()->repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
+    if (qEnvironmentVariableIsSet("BENCH_PHASES"))
+        std::printf("  receive %.1f, settle %.1f, paint %.1f\n", t1, t2 - t1, ms - t2);
     if (lobby.lbnames->count() != players)
         std::fprintf(stderr, "online list holds %d of %d players\n", lobby.lbnames->count(),
                      players);

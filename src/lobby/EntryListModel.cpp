@@ -43,18 +43,21 @@ bool EntryListModel::entryLess(const QString &left, const QString &right)
 
 QString EntryListModel::firstOf(const QString &key) const
 {
-    auto it = m_index.constFind(key);
+    const auto it = m_index.constFind(key);
     if (it == m_index.constEnd())
         return {};
     QString best = it.value();
-    if (m_batching)
+    if (m_batching || m_more.isEmpty())
         return best;
-    int bestRow = -1;
-    for (; it != m_index.constEnd() && it.key() == key; ++it) {
-        const int row = rowOfEntry(it.value());
+    auto more = m_more.constFind(key);
+    if (more == m_more.constEnd())
+        return best;
+    int bestRow = rowOfEntry(best);
+    for (; more != m_more.constEnd() && more.key() == key; ++more) {
+        const int row = rowOfEntry(more.value());
         if (bestRow < 0 || (row >= 0 && row < bestRow)) {
             bestRow = row;
-            best = it.value();
+            best = more.value();
         }
     }
     return best;
@@ -96,16 +99,52 @@ QStringList EntryListModel::entries()
     return m_rows;
 }
 
+void EntryListModel::remember(const QString &key, const QString &entry)
+{
+    const qsizetype before = m_index.size();
+    QString &slot = m_index[key];
+    if (m_index.size() > before)
+        slot = entry;
+    else
+        m_more.insert(key, entry);
+}
+
 void EntryListModel::forget(const QString &key, const QString &entry)
 {
-    auto it = m_index.find(key, entry);
-    if (it != m_index.end())
-        m_index.erase(it);
+    const auto it = m_index.find(key);
+    if (it == m_index.end())
+        return;
+    if (it.value() == entry) {
+        const auto more = m_more.find(key);
+        if (more == m_more.end()) {
+            m_index.erase(it);
+        } else {
+            it.value() = more.value();
+            m_more.erase(more);
+        }
+        return;
+    }
+    const auto more = m_more.find(key, entry);
+    if (more != m_more.end())
+        m_more.erase(more);
+}
+
+void EntryListModel::reserve(qsizetype entries)
+{
+    if (entries > m_index.capacity())
+        m_index.reserve(entries);
+    if (m_batching && entries > m_pending.capacity())
+        m_pending.reserve(entries);
 }
 
 void EntryListModel::add(const QString &entry)
 {
-    m_index.insert(keyOf(entry), entry);
+    add(entry, keyOf(entry));
+}
+
+void EntryListModel::add(const QString &entry, const QString &key)
+{
+    remember(key, entry);
     if (m_batching) {
         m_pending.append(entry);
         m_batchChanged = true;
@@ -132,7 +171,7 @@ void EntryListModel::addEntries(const QStringList &entries)
 
 void EntryListModel::insertFirst(const QString &entry)
 {
-    m_index.insert(keyOf(entry), entry);
+    remember(keyOf(entry), entry);
     if (m_batching) {
         m_batchPinned.prepend(entry);
         m_batchChanged = true;
@@ -181,6 +220,7 @@ void EntryListModel::removeRow(int row)
 void EntryListModel::clear()
 {
     m_index.clear();
+    m_more.clear();
     if (m_batching) {
         m_batchPinned.clear();
         m_pending.clear();

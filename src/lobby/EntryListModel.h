@@ -39,7 +39,7 @@ public:
     QString lookupKey(const QString &text) const;
 
     // The number of entries, pending changes included.
-    int count() const { return int(m_index.size()); }
+    int count() const { return int(m_index.size() + m_more.size()); }
     bool contains(const QString &text) const { return m_index.contains(lookupKey(text)); }
     // The entry for a name (or a whole entry, ignoring case); a null text when there is none.
     // With several, the one that stands first.
@@ -51,6 +51,11 @@ public:
 
     // Adds in sorted place.
     void add(const QString &entry);
+    // The same, for a caller that has the entry's key (keyOf(entry)) at hand.
+    void add(const QString &entry, const QString &key);
+    // Room for this many entries in all, so that a burst of them does not grow the index
+    // step by step.
+    void reserve(qsizetype entries);
     void addEntries(const QStringList &entries);
     // Inserts as the first row, outside the sorted order.
     void insertFirst(const QString &entry);
@@ -69,12 +74,15 @@ public:
 private:
     int rowOfEntry(const QString &entry) const;
     QString firstOf(const QString &key) const;
+    void remember(const QString &key, const QString &entry);
     void forget(const QString &key, const QString &entry);
 
     KeyRule m_rule;
     QStringList m_rows;
     int m_pinned = 0;
-    QMultiHash<QString, QString> m_index;
+    // An entry for each key; entries whose key is taken already wait in m_more.
+    QHash<QString, QString> m_index;
+    QMultiHash<QString, QString> m_more;
 
     // Batch state: the first rows as they will be, the sorted entries still to merge in, and
     // how many copies of an entry text are to be dropped from the merge.

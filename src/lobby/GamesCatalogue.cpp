@@ -9,7 +9,7 @@
 #include "LobbyPictures.h"
 #include "RoomsTree.h"
 #include "Tlobby.h"
-#include "TreeTextIndex.h"
+#include "TextTree.h"
 #include "VersionsPage.h"
 
 #include <QFileInfo>
@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
-#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -60,16 +59,16 @@ void Tlobby::addgame(const QString &text)
 {
     lbsubjects->clear();
     for (int i = 0; i < roomCategoryCount; ++i)
-        m_subjectsIndex->addNode(nullptr, roomCategoryText(RoomCategory(i)),
-                                 LobbyPictures::CategoryIcon,
-                                 LobbyPictures::gameIcon(LobbyPictures::CategoryIcon), true);
+        lbsubjects->addNode(nullptr, roomCategoryText(RoomCategory(i)),
+                            {LobbyPictures::CategoryIcon,
+                             LobbyPictures::gameIcon(LobbyPictures::CategoryIcon), true});
     QStringList versions = versionsPageHead();
     if (bufferText(Memo1) != text)
         Memo1->setPlainText(text);
 
     auto handToAlerts = [this](const QString &name) {
         const auto at =
-            std::lower_bound(alertsgames.begin(), alertsgames.end(), name, TreeTextIndex::textLess);
+            std::lower_bound(alertsgames.begin(), alertsgames.end(), name, TextTree::textLess);
         if (at == alertsgames.end() || *at != name)
             alertsgames.insert(at, name);
         emit alertsGameAdded(name);
@@ -118,14 +117,14 @@ void Tlobby::addtomenu(const QString &category, const QString &name, int icon,
     for (int row = 0; row < listbox_favs->count() && !favourite; ++row)
         favourite = listbox_favs->item(row)->text().compare(name, Qt::CaseInsensitive) == 0;
     const QString treeCategory = favourite ? QStringLiteral("Favorite") : category;
-    if (QTreeWidgetItem *root = FindRootNode(treeCategory + QStringLiteral(" Games"))) {
+    if (TextTreeNode *root = FindRootNode(treeCategory + QStringLiteral(" Games"))) {
         const auto known = roomCategoryOfWord(treeCategory);
         const QString flag = known ? expandedflags[size_t(*known)] : QString();
         if (isExpanded(flag))
             expandWithEverythingBelow(root);
         else
             root->setExpanded(false);
-        m_subjectsIndex->addNode(root, name, icon, LobbyPictures::gameIcon(icon));
+        lbsubjects->addNode(root, name, {icon, LobbyPictures::gameIcon(icon)});
     }
     // An entry is made once; its install state is that of its first build.
     if (popup_download->entry(name))

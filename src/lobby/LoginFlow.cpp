@@ -25,7 +25,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTimer>
-#include <QTreeWidget>
+#include "TextTree.h"
 
 namespace {
 constexpr int maxLoginLength = 20;

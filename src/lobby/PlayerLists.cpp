@@ -7,6 +7,7 @@
 #include "Optionsform.h"
 #include "PlayerRecords.h"
 #include "PlayerRowDelegates.h"
+#include "TextTree.h"
 #include "Tlobby.h"
 
 #include <QAction>
@@ -77,6 +78,11 @@ void Tlobby::setupPlayerLists()
     connect(quarn, &TQuarnConnection::OnGRemoveUser, this, &Tlobby::quarnGRemoveUser);
     // The players of a joined room come in one message: freeze both lists for it.
     connect(quarn, &TQuarnConnection::OnJoinSubject, this, [this] { beginplayerburst(); });
+    connect(quarn, &TQuarnConnection::joinSubjectPlayerCount, this, [this](int players) {
+        lbnames->entries()->reserve(lbnames->count() + players);
+        listbox_gameroom->entries()->reserve(players);
+        lbsubjects->reserveTexts(players);
+    });
 
     setupFriendsAndIgnore();
 }
@@ -187,9 +193,9 @@ void Tlobby::quarnAddUser(const QString &Text)
     if (record.name.isEmpty())
         return;
     countplayerupdate();
-    updatethelist(lbnamesEntry(record));
+    updatethelist(lbnamesEntry(record), record.name, record.room);
     if (!record.room.isEmpty() && record.room != lobbyRoom && record.room == label_gamename->text())
-        updatethegamesplayerslist(gameroomEntry(record));
+        updatethegamesplayerslist(gameroomEntry(record), record.name);
     updatethegameslist(record.name, record.room);
     updatethegamestreeview(record.name, record.picture, record.room,
                            QLatin1Char('[') + record.game + QLatin1Char(']'), record.game);
@@ -202,11 +208,14 @@ void Tlobby::quarnAddUser(const QString &Text)
 
 void Tlobby::updatethelist(const QString &entry)
 {
+    updatethelist(entry, playerEntryName(entry), playerEntryRoom(entry));
+}
+
+void Tlobby::updatethelist(const QString &entry, const QString &name, const QString &room)
+{
     const bool burst = lbnames->inBurst();
     const EntryListView::Position position =
         burst ? EntryListView::Position() : lbnames->position();
-    const QString name = playerEntryName(entry);
-    const QString room = playerEntryRoom(entry);
     const QString old = lbnames->entries()->find(name);
     if (!old.isNull()) {
         lbnames->entries()->remove(name);
@@ -223,23 +232,27 @@ void Tlobby::updatethelist(const QString &entry)
             writeplayernotice(name, name + QStringLiteral(" has connected."), false);
         playfriendsound(name);
     }
-    lbnames->addItem(entry);
+    lbnames->entries()->add(entry, name);
     if (!burst)
         lbnames->restorePosition(position);
 }
 
 void Tlobby::updatethegamesplayerslist(const QString &entry)
 {
+    updatethegamesplayerslist(entry, playerEntryName(entry));
+}
+
+void Tlobby::updatethegamesplayerslist(const QString &entry, const QString &name)
+{
     const bool burst = listbox_gameroom->inBurst();
     const EntryListView::Position position =
         burst ? EntryListView::Position() : listbox_gameroom->position();
-    const QString name = playerEntryName(entry);
     if (!listbox_gameroom->entries()->remove(name)) {
         if (!joiningsubject)
             writeplayernotice(name, name + QStringLiteral(" has joined the lobby."), true);
         playfriendsound(name);
     }
-    listbox_gameroom->addItem(entry);
+    listbox_gameroom->entries()->add(entry, name);
     if (!burst)
         listbox_gameroom->restorePosition(position);
 }

@@ -1,28 +1,29 @@
 #include "PlayerRecords.h"
 
 namespace {
-// The protocol's cut: the text before the first separator, the rest kept; with no separator
-// the part is empty and the text stays for the next part.
-QString cutPart(QString &text, QChar separator)
+// The protocol's cut: the text before the first separator, the rest kept (from moves past
+// it); with no separator the part is empty and the text stays for the next part.
+QString cutPart(const QString &text, qsizetype &from, QChar separator)
 {
-    const qsizetype at = text.indexOf(separator);
+    const qsizetype at = text.indexOf(separator, from);
     if (at < 0)
         return {};
-    QString head = text.left(at);
-    text.remove(0, at + 1);
+    QString head = text.mid(from, at - from);
+    from = at + 1;
     return head;
 }
 } // namespace
 
-PlayerRecord parsePlayerRecord(QString text)
+PlayerRecord parsePlayerRecord(const QString &text)
 {
     PlayerRecord record;
-    record.name = cutPart(text, QLatin1Char('+'));
-    record.picture = cutPart(text, QLatin1Char('+'));
+    qsizetype from = 0;
+    record.name = cutPart(text, from, QLatin1Char('+'));
+    record.picture = cutPart(text, from, QLatin1Char('+'));
     if (record.picture.isEmpty())
         record.picture = QStringLiteral("1");
-    record.room = cutPart(text, QLatin1Char('+'));
-    record.game = text;
+    record.room = cutPart(text, from, QLatin1Char('+'));
+    record.game = from == 0 ? text : text.mid(from);
     return record;
 }
 

@@ -16,7 +16,7 @@ struct PlayerRecord
     QString room;
     QString game;
 };
-PlayerRecord parsePlayerRecord(QString text);
+PlayerRecord parsePlayerRecord(const QString &text);
 
 // name:picture:room:
 QString lbnamesEntry(const PlayerRecord &record);

@@ -8,7 +8,7 @@
 #include "Prompts.h"
 #include "SettingsStore.h"
 #include "Tlobby.h"
-#include "TreeTextIndex.h"
+#include "TextTree.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStackedWidget>
-#include <QTreeWidget>
 
 #include <array>
 
@@ -41,29 +40,22 @@ bool listHolds(const QListWidget *list, const QString &text)
     return false;
 }
 
-QTreeWidgetItem *selectedNode(const QTreeWidget *tree)
-{
-    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
-bool isRoomNode(const QTreeWidgetItem *node)
+bool isRoomNode(const TextTreeNode *node)
 {
     return Tlobby::nodeImageIndex(node) > LobbyPictures::PlayerIcon;
 }
 
-bool isPlayerNode(const QTreeWidgetItem *node)
+bool isPlayerNode(const TextTreeNode *node)
 {
     return Tlobby::nodeImageIndex(node) == LobbyPictures::PlayerIcon;
 }
 
 // Every node with the text; a deleted game node takes its players along, so the text is looked
 // up again after each deletion.
-void deleteGameNodes(TreeTextIndex *index, const QString &text)
+void deleteGameNodes(TextTree *tree, const QString &text)
 {
-    for (QList<QTreeWidgetItem *> nodes = index->nodes(text); !nodes.isEmpty();
-         nodes = index->nodes(text))
-        index->deleteNode(nodes.first());
+    while (TextTreeNode *node = tree->firstWithText(text))
+        tree->deleteNode(node);
 }
 
 } // namespace
@@ -94,7 +86,7 @@ QString roomTitleOfNode(const QString &nodeText)
     return nodeText == LobbyChatNode ? LobbyChatTitle : nodeText;
 }
 
-void expandWithEverythingBelow(QTreeWidgetItem *node)
+void expandWithEverythingBelow(TextTreeNode *node)
 {
     node->setExpanded(true);
     for (int row = 0; row < node->childCount(); ++row)
@@ -102,19 +94,9 @@ void expandWithEverythingBelow(QTreeWidgetItem *node)
             expandWithEverythingBelow(node->child(row));
 }
 
-void setnodebold(QTreeWidget *, QTreeWidgetItem *node, bool bold)
+int Tlobby::nodeImageIndex(const TextTreeNode *node)
 {
-    if (!node)
-        return;
-    // Only the weight, so the tree's own typeface and size still apply.
-    QFont font;
-    font.setBold(bold);
-    node->setFont(0, font);
-}
-
-int Tlobby::nodeImageIndex(const QTreeWidgetItem *node)
-{
-    return node ? node->data(0, TreeTextIndex::ImageRole).toInt() : -1;
+    return node ? node->image() : -1;
 }
 
 // ---- building ----
@@ -173,9 +155,6 @@ void Tlobby::buildRoomControls(QBoxLayout *heading, QBoxLayout *side)
 
 void Tlobby::wireRoomsTree()
 {
-    m_subjectsIndex = new TreeTextIndex(lbsubjects);
-    m_gamelistIndex = new TreeTextIndex(TreeView_gamelist);
-
     lbsubjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbsubjects->setRootIsDecorated(false);
     lbsubjects->setMouseTracking(true); // hot tracking
@@ -193,12 +172,12 @@ void Tlobby::wireRoomsTree()
                                        &Tlobby::menu_favsClick);
 
     // Enter on a room joins it as a double-click does.
-    connect(lbsubjects, &QTreeWidget::itemActivated, this, [this] { lbsubjectsDblClick(); });
-    connect(lbsubjects, &QTreeWidget::itemExpanded, this, &Tlobby::lbsubjectsExpanded);
-    connect(lbsubjects, &QTreeWidget::itemCollapsed, this, &Tlobby::lbsubjectsCollapsed);
+    connect(lbsubjects, &TextTree::itemActivated, this, [this] { lbsubjectsDblClick(); });
+    connect(lbsubjects, &TextTree::itemExpanded, this, &Tlobby::lbsubjectsExpanded);
+    connect(lbsubjects, &TextTree::itemCollapsed, this, &Tlobby::lbsubjectsCollapsed);
     connect(lbsubjects, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         // A right click selects the node under the mouse first.
-        if (QTreeWidgetItem *node = lbsubjects->itemAt(at))
+        if (TextTreeNode *node = lbsubjects->itemAt(at))
             lbsubjects->setCurrentItem(node);
         const QPoint where = lbsubjects->currentItem() && !lbsubjects->itemAt(at)
                                  ? lbsubjects->visualItemRect(lbsubjects->currentItem()).center()
@@ -214,25 +193,25 @@ void Tlobby::wireRoomsTree()
 
 // The searches hand out nodes that have joined their tree, with parents and places.
 
-QTreeWidgetItem *Tlobby::FindSubjectTreeNode(const QString &text) const
+TextTreeNode *Tlobby::FindSubjectTreeNode(const QString &text) const
 {
-    m_subjectsIndex->settle();
-    return m_subjectsIndex->first(text);
+    lbsubjects->settle();
+    return lbsubjects->first(text);
 }
 
-QTreeWidgetItem *Tlobby::FindRootNode(const QString &text) const
+TextTreeNode *Tlobby::FindRootNode(const QString &text) const
 {
     // No node ever carries a data object, so this is the same search.
     return FindSubjectTreeNode(text);
 }
 
-QTreeWidgetItem *Tlobby::FindGameSubjectTreeNode(const QString &text) const
+TextTreeNode *Tlobby::FindGameSubjectTreeNode(const QString &text) const
 {
-    m_gamelistIndex->settle();
-    return m_gamelistIndex->first(text);
+    TreeView_gamelist->settle();
+    return TreeView_gamelist->first(text);
 }
 
-QTreeWidgetItem *Tlobby::FindGameRootNode(const QString &text) const
+TextTreeNode *Tlobby::FindGameRootNode(const QString &text) const
 {
     return FindGameSubjectTreeNode(text);
 }
@@ -241,27 +220,36 @@ QTreeWidgetItem *Tlobby::FindGameRootNode(const QString &text) const
 
 void Tlobby::removeplayerfromroomstree(const QString &name)
 {
-    // Only player nodes: a player called like a room or a category leaves those alone.
-    for (QTreeWidgetItem *node : m_subjectsIndex->nodes(name))
-        if (isPlayerNode(node))
-            m_subjectsIndex->deleteNode(node);
+    updatethegameslist(name, QString());
 }
 
 void Tlobby::updatethegameslist(const QString &name, const QString &room)
 {
     // Painting waits for the event loop, so a burst of records repaints the tree once.
-    removeplayerfromroomstree(name);
-    if (room.isEmpty())
-        return;
-    if (QTreeWidgetItem *roomNode = m_subjectsIndex->first(room, isRoomNode))
-        m_subjectsIndex->addNode(roomNode, name, LobbyPictures::PlayerIcon,
-                                 LobbyPictures::gameIcon(LobbyPictures::PlayerIcon));
+    TextTreeNode *roomNode = room.isEmpty() ? nullptr : lbsubjects->first(room, isRoomNode);
+    // Only player nodes: a player called like a room or a category leaves those alone. A
+    // player who stays in the room keeps the node, which shows the same as a new one would.
+    bool stays = false;
+    for (TextTreeNode *node = lbsubjects->firstWithText(name), *next = nullptr; node;
+         node = next) {
+        next = node->nextWithSameText();
+        if (!isPlayerNode(node))
+            continue;
+        if (!stays && roomNode && node->parent() == roomNode)
+            stays = true;
+        else
+            lbsubjects->deleteNode(node);
+    }
+    if (roomNode && !stays) {
+        static const QIcon icon = LobbyPictures::gameIcon(LobbyPictures::PlayerIcon);
+        lbsubjects->addNode(roomNode, name, {LobbyPictures::PlayerIcon, icon, false, true});
+    }
 }
 
 void Tlobby::removefromgamestreeview(const QString &text)
 {
-    deleteGameNodes(m_gamelistIndex, text);
-    const bool empty = TreeView_gamelist->topLevelItemCount() == 0;
+    deleteGameNodes(TreeView_gamelist, text);
+    const bool empty = TreeView_gamelist->isEmpty();
     memo_empty->setVisible(empty);
     TreeView_gamelist->setVisible(!empty);
 }
@@ -270,38 +258,37 @@ void Tlobby::updatethegamestreeview(const QString &name, const QString &, const 
                                     const QString &, const QString &game)
 {
     const QString currentRoom = label_gamename->text();
-    deleteGameNodes(m_gamelistIndex, name);
+    deleteGameNodes(TreeView_gamelist, name);
     // A game the player hosted in this room is gone once the player no longer sits in it.
     const QString own = name + QStringLiteral(" - ") + currentRoom;
     if (game != own)
-        deleteGameNodes(m_gamelistIndex, own);
+        deleteGameNodes(TreeView_gamelist, own);
     if (!game.isEmpty()) {
         // The room part starts two characters after the first hyphen (" - "); a hyphen in the
         // host's name therefore gives a room part that matches no room.
         const QString roomPart = game.mid(game.indexOf(QLatin1Char('-')) + 2);
         if (roomPart == currentRoom && !game.startsWith(QLatin1String("P*"))) {
-            QTreeWidgetItem *gameNode = m_gamelistIndex->first(game);
-            if (!gameNode) {
-                gameNode = m_gamelistIndex->addNode(nullptr, game, -1, {}, true);
-                gameNode->setExpanded(true); // its players show at once
-            }
-            m_gamelistIndex->addNode(gameNode, name, -1);
+            TextTreeNode *gameNode = TreeView_gamelist->first(game);
+            // Its players show at once.
+            if (!gameNode)
+                gameNode = TreeView_gamelist->addNode(nullptr, game, {-1, {}, true, false, true});
+            TreeView_gamelist->addNode(gameNode, name, {-1, {}, false, true});
         }
     }
-    const bool empty = TreeView_gamelist->topLevelItemCount() == 0;
+    const bool empty = TreeView_gamelist->isEmpty();
     memo_empty->setVisible(empty);
     TreeView_gamelist->setVisible(!empty);
 }
 
 // ---- expand and collapse ----
 
-void Tlobby::lbsubjectsExpanded(QTreeWidgetItem *node)
+void Tlobby::lbsubjectsExpanded(TextTreeNode *node)
 {
     if (const auto category = roomCategoryOfText(node->text(0)))
         expandedflags[size_t(*category)] = QStringLiteral("1");
 }
 
-void Tlobby::lbsubjectsCollapsed(QTreeWidgetItem *node)
+void Tlobby::lbsubjectsCollapsed(TextTreeNode *node)
 {
     if (const auto category = roomCategoryOfText(node->text(0)))
         expandedflags[size_t(*category)] = QStringLiteral("2");
@@ -312,7 +299,7 @@ void Tlobby::lbsubjectsCollapsed(QTreeWidgetItem *node)
 void Tlobby::lbsubjectsDblClick()
 {
     // The news indicator (animated_news) is stopped here once the news come with the alerts.
-    QTreeWidgetItem *node = selectedNode(lbsubjects);
+    TextTreeNode *node = lbsubjects->selectedNode();
     if (!node) {
         selectedroom.clear();
         return;
@@ -329,7 +316,7 @@ void Tlobby::lbsubjectsDblClick()
 
 bool Tlobby::lbsubjectsContextPopup()
 {
-    QTreeWidgetItem *node = selectedNode(lbsubjects);
+    TextTreeNode *node = lbsubjects->selectedNode();
     if (!node)
         return false;
     const QString title = roomTitleOfNode(node->text(0));
@@ -386,7 +373,7 @@ void Tlobby::button_leavegameroomClick()
 
 void Tlobby::quarnJoinSubject(const QString &Text)
 {
-    m_subjectsIndex->settle(); // the rooms of a catalogue that came in the same read
+    lbsubjects->settle(); // the rooms of a catalogue that came in the same read
     TreeView_gamelist->clearSelection();
     joiningsubject = true;
     label_gamename->setText(Text);
@@ -401,14 +388,14 @@ void Tlobby::quarnJoinSubject(const QString &Text)
         }));
 
     const bool lobby = Text == LobbyChatTitle;
-    QTreeWidgetItem *node = nullptr;
+    TextTreeNode *node = nullptr;
     if (lobby) {
-        node = m_subjectsIndex->first(LobbyChatNode, isRoomNode);
+        node = lbsubjects->first(LobbyChatNode, isRoomNode);
         // Back in the lobby with the online list already there: newcomers are announced again.
         if (lbnames->count() > 2)
             joiningsubject = false;
     } else {
-        node = m_subjectsIndex->first(Text, isRoomNode);
+        node = lbsubjects->first(Text, isRoomNode);
     }
     if (node)
         expandWithEverythingBelow(node);

@@ -6,8 +6,7 @@
 
 #include <optional>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class TextTreeNode;
 
 // The main lobby's title, and the text of its node in the rooms tree.
 inline const QString LobbyChatTitle = QStringLiteral("Lobby Chat");
@@ -24,7 +23,4 @@ std::optional<RoomCategory> roomCategoryOfWord(const QString &word);
 QString roomTitleOfNode(const QString &nodeText);
 
 // Expands a node and every node below it that has nodes of its own.
-void expandWithEverythingBelow(QTreeWidgetItem *node);
-
-// Shows a node bold or not; nothing happens for no node.
-void setnodebold(QTreeWidget *tree, QTreeWidgetItem *node, bool bold);
+void expandWithEverythingBelow(TextTreeNode *node);

@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "SettingsStore.h"
 #include "Sounds.h"
+#include "TextTree.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -236,7 +236,7 @@ QWidget *Tlobby::buildLeftColumn()
     panel_gameslist = named(new QWidget, "panel_gameslist");
     auto *games = new QVBoxLayout(panel_gameslist);
     games->setContentsMargins(0, 0, 0, 0);
-    lbsubjects = named(new QTreeWidget, "lbsubjects",
+    lbsubjects = named(new TextTree, "lbsubjects",
                        QStringLiteral("Game lobbies: double-click one to enter it"));
     lbsubjects->setHeaderHidden(true);
     games->addWidget(lbsubjects);
@@ -414,7 +414,7 @@ QWidget *Tlobby::buildRoomPage()
                              "listbox_gameroom", QStringLiteral("Players in this game lobby"));
     side->addWidget(listbox_gameroom, 1);
     TreeView_gamelist =
-        named(new QTreeWidget, "TreeView_gamelist",
+        named(new TextTree, "TreeView_gamelist",
               QStringLiteral("Games hosted in this lobby: double-click one to join"));
     TreeView_gamelist->setHeaderHidden(true);
     side->addWidget(TreeView_gamelist, 1);

@@ -28,8 +28,8 @@ class QSystemTrayIcon;
 class QTcpServer;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class TextTree;
+class TextTreeNode;
 class QWindow;
 class Sounds;
 class TOptions;
@@ -89,7 +89,7 @@ public:
     QWidget *panel_gameslist = nullptr;
     QWidget *panel_alerts = nullptr;
     QWidget *panel_tourney = nullptr;
-    QTreeWidget *lbsubjects = nullptr;
+    TextTree *lbsubjects = nullptr;
     ChatView *listbox_alerts = nullptr;
     QLineEdit *mychat = nullptr;
     ChatView *tourneychat = nullptr;
@@ -123,7 +123,7 @@ public:
     ChatView *mainchat_gameroom = nullptr;
     QLineEdit *mychat_gameroom = nullptr;
     EntryListView *listbox_gameroom = nullptr;
-    QTreeWidget *TreeView_gamelist = nullptr;
+    TextTree *TreeView_gamelist = nullptr;
     QLabel *memo_empty = nullptr;
     QLabel *label_gamelist = nullptr; // caption of listbox_gameroom
     QLabel *label_games = nullptr;    // caption of TreeView_gamelist
@@ -220,7 +220,10 @@ public:
     int findlbname(const QString &name, EntryListView *list);
     QString findlbnamegame(const QString &name, EntryListView *list);
     void updatethelist(const QString &entry);
+    // The same with the entry's name and room already taken apart.
+    void updatethelist(const QString &entry, const QString &name, const QString &room);
     void updatethegamesplayerslist(const QString &entry);
+    void updatethegamesplayerslist(const QString &entry, const QString &name);
     void removeuser(const QString &name);
     void setplayercaptions();
     void lbnamesMouseDown(EntryListView *list, int row);
@@ -266,10 +269,10 @@ public:
     void DeleteFromIgnoreList1Click();
 
     // ---- rooms tree and joining ----
-    QTreeWidgetItem *FindSubjectTreeNode(const QString &text) const;
-    QTreeWidgetItem *FindRootNode(const QString &text) const;
-    QTreeWidgetItem *FindGameSubjectTreeNode(const QString &text) const;
-    QTreeWidgetItem *FindGameRootNode(const QString &text) const;
+    TextTreeNode *FindSubjectTreeNode(const QString &text) const;
+    TextTreeNode *FindRootNode(const QString &text) const;
+    TextTreeNode *FindGameSubjectTreeNode(const QString &text) const;
+    TextTreeNode *FindGameRootNode(const QString &text) const;
     void updatethegameslist(const QString &name, const QString &room);
     void updatethegamestreeview(const QString &name, const QString &picture, const QString &room,
                                 const QString &bracketedGame, const QString &game);
@@ -284,10 +287,10 @@ public:
     void JoinGameRoom1Click();
     void menu_favsClick();
     void button_leavegameroomClick();
-    void lbsubjectsExpanded(QTreeWidgetItem *node);
-    void lbsubjectsCollapsed(QTreeWidgetItem *node);
+    void lbsubjectsExpanded(TextTreeNode *node);
+    void lbsubjectsCollapsed(TextTreeNode *node);
     // The imagelist_icons index a node of either tree shows (0 category, 1 player).
-    static int nodeImageIndex(const QTreeWidgetItem *node);
+    static int nodeImageIndex(const TextTreeNode *node);
 
     // ---- games catalogue ----
     void quarnGames(const QString &Text);
@@ -418,8 +421,6 @@ private:
     void applyTray();
     void onFocusWindowChanged(QWindow *now);
 
-    class TreeTextIndex *m_subjectsIndex = nullptr; // node texts of lbsubjects
-    class TreeTextIndex *m_gamelistIndex = nullptr; // node texts of TreeView_gamelist
     void setupPlayerLists();
     void setupFriendsAndIgnore();
     void countplayerupdate();

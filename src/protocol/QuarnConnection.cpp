@@ -8,6 +8,7 @@
 #include <QMetaMethod>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -497,6 +498,8 @@ bool TQuarnConnection::onJoinSubject(QByteArrayView rest)
 {
     m_currentSubject = text(SplitFirst(rest, '|'));
     emit OnJoinSubject(m_currentSubject);
+    emit joinSubjectPlayerCount(
+        rest.isEmpty() ? 0 : int(qMin<qsizetype>(rest.count('|') + 1, INT_MAX)));
     QByteArrayView entry = SplitFirst(rest, '|');
     while (!entry.isEmpty()) {
         emit OnAddUser(text(entry));

@@ -16,7 +16,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
-#include <QTreeWidget>
+#include "TextTree.h"
 
 namespace {
 // The lines of a view with their colours (0x00BBGGRR).
@@ -110,7 +110,7 @@ void TestListsEndToEnd::friendsIgnoreAndRooms()
     ann.lobby.quarn->JoinSubject("Dice Poker");
     QTRY_COMPARE_WITH_TIMEOUT(ann.lobby.label_gamename->text(), QString("Dice Poker"), 10000);
     QTRY_COMPARE(ben.lobby.findlbnamegame("ann7", ben.lobby.lbnames), QString("Dice Poker"));
-    QTreeWidgetItem *node = ben.lobby.FindSubjectTreeNode("ann7");
+    TextTreeNode *node = ben.lobby.FindSubjectTreeNode("ann7");
     QVERIFY(node);
     QVERIFY(node->parent());
     QCOMPARE(node->parent()->text(0), QString("Dice Poker"));

@@ -23,7 +23,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QAbstractItemView>
 
 namespace {
 constexpr quint16 key = 0x1B5A;
@@ -339,7 +339,7 @@ void TestLobbyWindow::controlsWithoutTextAreNamed()
     for (QWidget *w : widgets) {
         const bool textless =
             qobject_cast<QLineEdit *>(w) || qobject_cast<QListWidget *>(w) ||
-            qobject_cast<QTreeWidget *>(w) || qobject_cast<ChatView *>(w) ||
+            qobject_cast<QAbstractItemView *>(w) || qobject_cast<ChatView *>(w) ||
             (qobject_cast<QToolButton *>(w) && static_cast<QToolButton *>(w)->text().isEmpty());
         if (!textless || w->objectName().isEmpty() || w->objectName().startsWith("qt_") ||
             !w->parentWidget() || w->parentWidget() == &lobby) // hidden stores are not controls

@@ -17,7 +17,6 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace {
 constexpr quint16 key = 0x1B5A;

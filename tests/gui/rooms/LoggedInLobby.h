@@ -13,7 +13,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
-#include <QTreeWidget>
+#include "TextTree.h"
 
 constexpr quint16 scrambleKey = 0x2C41;
 
@@ -61,12 +61,12 @@ inline QStringList linesSentSince(Tlobby &lobby, ScriptedServer &server, int cli
 
 // The tree as text: one line per node, indented by two blanks per level, with its picture
 // index after a "#" when it has one.
-inline QStringList treeDump(const QTreeWidget *tree, bool withImages = true)
+inline QStringList treeDump(const TextTree *tree, bool withImages = true)
 {
     // The tree puts new nodes in order when the event loop runs, before anyone sees them.
     QCoreApplication::processEvents();
     QStringList lines;
-    std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *node,
+    std::function<void(const TextTreeNode *, int)> walk = [&](const TextTreeNode *node,
                                                                  int depth) {
         QString line = QString(depth * 2, ' ') + node->text(0);
         if (withImages)
@@ -80,10 +80,9 @@ inline QStringList treeDump(const QTreeWidget *tree, bool withImages = true)
     return lines;
 }
 
-inline QTreeWidgetItem *nodeNamed(const QTreeWidget *tree, const QString &text)
+inline TextTreeNode *nodeNamed(TextTree *tree, const QString &text)
 {
-    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
+    return tree->first(text);
 }
 
 // The last line written to a view (the view keeps an empty line at its end) and its colour

@@ -163,7 +163,7 @@ void TestGamesCatalogue::catalogueLines()
     // Lines of other kinds around it change nothing.
     QVERIFY(start(lobby, "Game:Dice:Capital:1:/c/r/" + line + "/r/gam:Dice:Short:1:/s/r/") >= 0);
 
-    QTreeWidgetItem *node = lobby.FindSubjectTreeNode(name);
+    TextTreeNode *node = lobby.FindSubjectTreeNode(name);
     QCOMPARE(node ? node->parent()->text(0) : QString(), category);
     if (node)
         QCOMPARE(Tlobby::nodeImageIndex(node), icon);
@@ -254,7 +254,7 @@ void TestGamesCatalogue::laterMessagesRebuild()
     QCOMPARE(lobby.Memo1->toPlainText().split('\n').size(), 5);
     // New nodes join the tree when the event loop next runs.
     QTRY_COMPARE(
-        lobby.lbsubjects->findItems("Dicenook", Qt::MatchExactly | Qt::MatchRecursive).size(), 2);
+        lobby.lbsubjects->nodes("Dicenook").size(), 2);
     QVERIFY(lobby.FindSubjectTreeNode("Tullop"));
     QVERIFY(lobby.FindSubjectTreeNode("Hexfall"));
     QCOMPARE(lobby.popup_download->entry("Dicenook"), dicenook);

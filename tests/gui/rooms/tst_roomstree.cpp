@@ -136,7 +136,7 @@ void TestRoomsTree::doubleClicks()
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
 
-    QTreeWidgetItem *item = nodeNamed(lobby.lbsubjects, node);
+    TextTreeNode *item = nodeNamed(lobby.lbsubjects, node);
     QVERIFY(item);
     lobby.lbsubjects->scrollToItem(item);
     const QPoint at = lobby.lbsubjects->visualItemRect(item).center();
@@ -210,7 +210,7 @@ void TestRoomsTree::catalogueAndRoomInOneRead()
                                           scrambleKey),
         client);
     QTRY_COMPARE(lobby.label_gamename->text(), QString("Dicenook"));
-    QTreeWidgetItem *room = lobby.FindSubjectTreeNode("Dicenook");
+    TextTreeNode *room = lobby.FindSubjectTreeNode("Dicenook");
     QVERIFY(room->isExpanded());
     QCOMPARE(treeDump(lobby.lbsubjects).mid(1, 4),
              (QStringList{"Dice Games #0", "  Dicenook #35", "    amy #1", "    zoe #1"}));
@@ -335,7 +335,7 @@ void TestRoomsTree::joinConfirmations()
     QCOMPARE(lobby.label_gamelist->text(), "Players in " + room);
     QCOMPARE(lobby.label_games->text(), room + " Games");
     QCOMPARE(lobby.rightPages->currentWidget(), lobby.panel_gameroom);
-    QTreeWidgetItem *node = lobby.FindSubjectTreeNode(room);
+    TextTreeNode *node = lobby.FindSubjectTreeNode(room);
     if (node) {
         QVERIFY(node->isExpanded());
         QCOMPARE(pictureOf(lobby.image_roomimage), gameIcon(Tlobby::nodeImageIndex(node), &lobby));
@@ -406,7 +406,7 @@ void TestRoomsTree::leaveButtonAndRoomMenu()
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
     for (const QString &text : {QString("Word Games"), QString("amy"), QString("Glimmix")}) {
-        QTreeWidgetItem *node = lobby.FindSubjectTreeNode(text);
+        TextTreeNode *node = lobby.FindSubjectTreeNode(text);
         lobby.lbsubjects->scrollToItem(node);
         emit lobby.lbsubjects->customContextMenuRequested(
             lobby.lbsubjects->visualItemRect(node).center());
@@ -452,8 +452,8 @@ void TestRoomsTree::favourites()
 
     m_server->sendLine("GAMES|game:Card:Spadework:4.0.1:/spadework/setup.exe", client);
     QTRY_VERIFY(lobby.FindSubjectTreeNode("Spadework"));
-    const QList<QTreeWidgetItem *> dicenook =
-        lobby.lbsubjects->findItems("Dicenook", Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<TextTreeNode *> dicenook =
+        lobby.lbsubjects->nodes("Dicenook");
     QCOMPARE(dicenook.size(), 1);
     QCOMPARE(dicenook.first()->parent()->text(0), QString("Favorite Games"));
     QAction *entry = lobby.popup_download->entry("Dicenook");
