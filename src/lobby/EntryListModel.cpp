@@ -145,6 +145,22 @@ void EntryListModel::add(const QString &entry)
 void EntryListModel::add(const QString &entry, const QString &key)
 {
     remember(key, entry);
+    place(entry);
+}
+
+QString EntryListModel::addIfAbsent(const QString &entry, const QString &key)
+{
+    const qsizetype before = m_index.size();
+    QString &slot = m_index[key];
+    if (m_index.size() == before)
+        return firstOf(key);
+    slot = entry;
+    place(entry);
+    return {};
+}
+
+void EntryListModel::place(const QString &entry)
+{
     if (m_batching) {
         m_pending.append(entry);
         m_batchChanged = true;
@@ -257,18 +273,41 @@ void EntryListModel::endBatch()
     if (!m_batchChanged)
         return;
 
-    // Sort the new entries once, on folded copies so that each comparison is a plain one.
+    // Sort the new entries once, on folded copies so that each comparison is a plain one. The
+    // copies share one buffer; plain ASCII, which most names are, is folded here directly.
     struct Pending
     {
-        QString folded;
+        qsizetype from;
+        qsizetype length;
         qsizetype at;
     };
     std::vector<Pending> fresh;
     fresh.reserve(m_pending.size());
-    for (qsizetype i = 0; i < m_pending.size(); ++i)
-        fresh.push_back({m_pending.at(i).toCaseFolded(), i});
-    std::stable_sort(fresh.begin(), fresh.end(), [](const Pending &a, const Pending &b) {
-        return QString::compare(a.folded, b.folded, Qt::CaseSensitive) < 0;
+    qsizetype total = 0;
+    for (const QString &entry : std::as_const(m_pending))
+        total += entry.size();
+    std::vector<char16_t> folds;
+    folds.reserve(size_t(total));
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        const QString &entry = m_pending.at(i);
+        const auto from = qsizetype(folds.size());
+        const bool ascii = std::all_of(entry.cbegin(), entry.cend(),
+                                       [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            for (QChar c : entry) {
+                const char16_t unit = c.unicode();
+                folds.push_back(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
+            }
+        } else {
+            const QString folded = entry.toCaseFolded();
+            folds.insert(folds.end(), folded.utf16(), folded.utf16() + folded.size());
+        }
+        fresh.push_back({from, qsizetype(folds.size()) - from, i});
+    }
+    const char16_t *base = folds.data();
+    std::stable_sort(fresh.begin(), fresh.end(), [base](const Pending &a, const Pending &b) {
+        return QStringView(base + a.from, a.length).compare(QStringView(base + b.from, b.length),
+                                                           Qt::CaseSensitive) < 0;
     });
 
     QStringList rows;

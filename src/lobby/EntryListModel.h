@@ -53,6 +53,9 @@ public:
     void add(const QString &entry);
     // The same, for a caller that has the entry's key (keyOf(entry)) at hand.
     void add(const QString &entry, const QString &key);
+    // Adds the entry unless one with its key is there already, which it then gives back; a
+    // null text when it added.
+    QString addIfAbsent(const QString &entry, const QString &key);
     // Room for this many entries in all, so that a burst of them does not grow the index
     // step by step.
     void reserve(qsizetype entries);
@@ -75,6 +78,8 @@ private:
     int rowOfEntry(const QString &entry) const;
     QString firstOf(const QString &key) const;
     void remember(const QString &key, const QString &entry);
+    // Puts an entry that is remembered already among the rows.
+    void place(const QString &entry);
     void forget(const QString &key, const QString &entry);
 
     KeyRule m_rule;

@@ -168,8 +168,8 @@ void Tlobby::writeplayernotice(const QString &name, const QString &line, bool to
 
 void Tlobby::playfriendsound(const QString &name)
 {
-    if (Options && Options->flashfriends1() &&
-        (friendshownonline(name) || friendshownoffline(name)))
+    if ((friendshownonline(name) || friendshownoffline(name)) && Options &&
+        Options->flashfriends1())
         playsounds(QStringLiteral("friends"));
 }
 
@@ -197,8 +197,7 @@ void Tlobby::quarnAddUser(const QString &Text)
     if (!record.room.isEmpty() && record.room != lobbyRoom && record.room == label_gamename->text())
         updatethegamesplayerslist(gameroomEntry(record), record.name);
     updatethegameslist(record.name, record.room);
-    updatethegamestreeview(record.name, record.picture, record.room,
-                           QLatin1Char('[') + record.game + QLatin1Char(']'), record.game);
+    sethostedgame(record.name, record.game);
     if (friendshownoffline(record.name))
         markasonline(record.name);
     else if (friendshownonline(record.name))
@@ -216,7 +215,7 @@ void Tlobby::updatethelist(const QString &entry, const QString &name, const QStr
     const bool burst = lbnames->inBurst();
     const EntryListView::Position position =
         burst ? EntryListView::Position() : lbnames->position();
-    const QString old = lbnames->entries()->find(name);
+    const QString old = lbnames->entries()->addIfAbsent(entry, name);
     if (!old.isNull()) {
         lbnames->entries()->remove(name);
         if (playerEntryRoom(old) != room && room != label_gamename->text() &&
@@ -227,12 +226,13 @@ void Tlobby::updatethelist(const QString &entry, const QString &name, const QStr
                 playsounds(QStringLiteral("enteralert"));
             }
         }
+        lbnames->entries()->add(entry, name);
     } else {
+        // Added already; a newcomer is announced.
         if (!joiningsubject)
             writeplayernotice(name, name + QStringLiteral(" has connected."), false);
         playfriendsound(name);
     }
-    lbnames->entries()->add(entry, name);
     if (!burst)
         lbnames->restorePosition(position);
 }

@@ -249,24 +249,40 @@ void Tlobby::updatethegameslist(const QString &name, const QString &room)
 void Tlobby::removefromgamestreeview(const QString &text)
 {
     deleteGameNodes(TreeView_gamelist, text);
+    showhostedgames();
+}
+
+void Tlobby::showhostedgames()
+{
     const bool empty = TreeView_gamelist->isEmpty();
-    memo_empty->setVisible(empty);
-    TreeView_gamelist->setVisible(!empty);
+    if (memo_empty->isHidden() == empty)
+        memo_empty->setVisible(empty);
+    if (TreeView_gamelist->isHidden() != empty)
+        TreeView_gamelist->setVisible(!empty);
 }
 
 void Tlobby::updatethegamestreeview(const QString &name, const QString &, const QString &,
                                     const QString &, const QString &game)
 {
+    sethostedgame(name, game);
+}
+
+void Tlobby::sethostedgame(const QString &name, const QString &game)
+{
     const QString currentRoom = label_gamename->text();
-    deleteGameNodes(TreeView_gamelist, name);
-    // A game the player hosted in this room is gone once the player no longer sits in it.
-    const QString own = name + QStringLiteral(" - ") + currentRoom;
-    if (game != own)
-        deleteGameNodes(TreeView_gamelist, own);
+    // Nothing to take away from an empty tree; a room join of a whole server mostly meets one.
+    if (!TreeView_gamelist->isEmpty()) {
+        deleteGameNodes(TreeView_gamelist, name);
+        // A game the player hosted in this room is gone once the player no longer sits in it.
+        m_ownGame.resize(0); // keeps its room: one text for every record of a burst
+        m_ownGame.append(name).append(QStringLiteral(" - ")).append(currentRoom);
+        if (game != m_ownGame)
+            deleteGameNodes(TreeView_gamelist, m_ownGame);
+    }
     if (!game.isEmpty()) {
         // The room part starts two characters after the first hyphen (" - "); a hyphen in the
         // host's name therefore gives a room part that matches no room.
-        const QString roomPart = game.mid(game.indexOf(QLatin1Char('-')) + 2);
+        const QStringView roomPart = QStringView(game).mid(game.indexOf(QLatin1Char('-')) + 2);
         if (roomPart == currentRoom && !game.startsWith(QLatin1String("P*"))) {
             TextTreeNode *gameNode = TreeView_gamelist->first(game);
             // Its players show at once.
@@ -275,9 +291,7 @@ void Tlobby::updatethegamestreeview(const QString &name, const QString &, const 
             TreeView_gamelist->addNode(gameNode, name, {-1, {}, false, true});
         }
     }
-    const bool empty = TreeView_gamelist->isEmpty();
-    memo_empty->setVisible(empty);
-    TreeView_gamelist->setVisible(!empty);
+    showhostedgames();
 }
 
 // ---- expand and collapse ----

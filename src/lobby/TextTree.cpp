@@ -408,7 +408,10 @@ void TextTree::settle(bool all)
     for (bool joined = true; joined && !m_queue.empty();) {
         joined = false;
         const std::vector<TextTreeNode *> parents = std::exchange(m_queue, {});
-        for (TextTreeNode *parent : parents) {
+        // The newest first: a parent queued after its own parent may still wait, and its
+        // children then join it quietly before it joins the tree with them.
+        for (auto at = parents.rbegin(); at != parents.rend(); ++at) {
+            TextTreeNode *parent = *at;
             if (!parent->m_queued)
                 continue; // joined meanwhile
             if (all || showsChildren(parent)) {

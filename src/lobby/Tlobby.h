@@ -280,6 +280,10 @@ public:
     // removals of the player lists).
     void removeplayerfromroomstree(const QString &name);
     void removefromgamestreeview(const QString &text);
+    // What updatethegamestreeview does with the parts it reads.
+    void sethostedgame(const QString &name, const QString &game);
+    // The hosted-games tree when it has games, the note that there are none otherwise.
+    void showhostedgames();
     void quarnJoinSubject(const QString &Text);
     void lbsubjectsDblClick();
     // Prepares the room menu for the selected node; false when no menu is to be shown.
@@ -432,6 +436,7 @@ private:
 
     bool m_playerBurst = false;
     bool m_captionsPending = false;
+    QString m_ownGame; // scratch text for sethostedgame
     int m_updatesThisPass = 0;
     std::unique_ptr<NamedLock> m_lobbyLock;
     TrayState m_tray;
