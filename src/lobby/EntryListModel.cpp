@@ -43,10 +43,10 @@ bool EntryListModel::entryLess(const QString &left, const QString &right)
 
 QString EntryListModel::firstOf(const QString &key) const
 {
-    const auto it = m_index.constFind(key);
-    if (it == m_index.constEnd())
+    const QString *first = m_index.find(key);
+    if (!first)
         return {};
-    QString best = it.value();
+    QString best = *first;
     if (m_batching || m_more.isEmpty())
         return best;
     auto more = m_more.constFind(key);
@@ -101,9 +101,9 @@ QStringList EntryListModel::entries()
 
 void EntryListModel::remember(const QString &key, const QString &entry)
 {
-    const qsizetype before = m_index.size();
-    QString &slot = m_index[key];
-    if (m_index.size() > before)
+    bool inserted = false;
+    QString &slot = m_index.findOrInsert(key, &inserted);
+    if (inserted)
         slot = entry;
     else
         m_more.insert(key, entry);
@@ -111,15 +111,15 @@ void EntryListModel::remember(const QString &key, const QString &entry)
 
 void EntryListModel::forget(const QString &key, const QString &entry)
 {
-    const auto it = m_index.find(key);
-    if (it == m_index.end())
+    QString *first = m_index.find(key);
+    if (!first)
         return;
-    if (it.value() == entry) {
+    if (*first == entry) {
         const auto more = m_more.find(key);
         if (more == m_more.end()) {
-            m_index.erase(it);
+            m_index.erase(key);
         } else {
-            it.value() = more.value();
+            *first = more.value();
             m_more.erase(more);
         }
         return;
@@ -150,9 +150,9 @@ void EntryListModel::add(const QString &entry, const QString &key)
 
 QString EntryListModel::addIfAbsent(const QString &entry, const QString &key)
 {
-    const qsizetype before = m_index.size();
-    QString &slot = m_index[key];
-    if (m_index.size() == before)
+    bool inserted = false;
+    QString &slot = m_index.findOrInsert(key, &inserted);
+    if (!inserted)
         return firstOf(key);
     slot = entry;
     place(entry);
@@ -277,6 +277,7 @@ void EntryListModel::endBatch()
     // copies share one buffer; plain ASCII, which most names are, is folded here directly.
     struct Pending
     {
+        quint64 head; // four units after the prefix all texts share, for quick comparisons
         qsizetype from;
         qsizetype length;
         qsizetype at;
@@ -302,12 +303,34 @@ void EntryListModel::endBatch()
             const QString folded = entry.toCaseFolded();
             folds.insert(folds.end(), folded.utf16(), folded.utf16() + folded.size());
         }
-        fresh.push_back({from, qsizetype(folds.size()) - from, i});
+        fresh.push_back({0, from, qsizetype(folds.size()) - from, i});
     }
     const char16_t *base = folds.data();
-    std::stable_sort(fresh.begin(), fresh.end(), [base](const Pending &a, const Pending &b) {
-        return QStringView(base + a.from, a.length).compare(QStringView(base + b.from, b.length),
-                                                           Qt::CaseSensitive) < 0;
+    // Names often start alike ("player1", "player2"): the units every text shares are skipped,
+    // and the next four decide most comparisons as one number.
+    qsizetype shared = fresh.empty() ? 0 : fresh.front().length;
+    for (const Pending &pending : fresh) {
+        const char16_t *first = base + fresh.front().from;
+        const char16_t *text = base + pending.from;
+        qsizetype same = 0;
+        while (same < shared && same < pending.length && text[same] == first[same])
+            ++same;
+        shared = same;
+    }
+    for (Pending &pending : fresh) {
+        for (qsizetype unit = 0; unit < 4; ++unit) {
+            const qsizetype at = shared + unit;
+            pending.head = (pending.head << 16) | (at < pending.length ? base[pending.from + at] : 0);
+        }
+    }
+    // Equal texts keep the order they came in.
+    std::sort(fresh.begin(), fresh.end(), [base, shared](const Pending &a, const Pending &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const int order = QStringView(base + a.from + shared, a.length - shared)
+                              .compare(QStringView(base + b.from + shared, b.length - shared),
+                                       Qt::CaseSensitive);
+        return order != 0 ? order < 0 : a.at < b.at;
     });
 
     QStringList rows;

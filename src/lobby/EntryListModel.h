@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextIndex.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QMultiHash>
@@ -86,7 +88,7 @@ private:
     QStringList m_rows;
     int m_pinned = 0;
     // An entry for each key; entries whose key is taken already wait in m_more.
-    QHash<QString, QString> m_index;
+    TextIndex<QString> m_index;
     QMultiHash<QString, QString> m_more;
 
     // Batch state: the first rows as they will be, the sorted entries still to merge in, and

@@ -227,6 +227,11 @@ void Tlobby::updatethegameslist(const QString &name, const QString &room)
 {
     // Painting waits for the event loop, so a burst of records repaints the tree once.
     TextTreeNode *roomNode = room.isEmpty() ? nullptr : lbsubjects->first(room, isRoomNode);
+    static const QIcon icon = LobbyPictures::gameIcon(LobbyPictures::PlayerIcon);
+    const TextTree::Look look{LobbyPictures::PlayerIcon, icon, false, true};
+    // A newcomer, the common case in a room join, has no node to take away.
+    if (roomNode && lbsubjects->addNodeIfTextNew(roomNode, name, look))
+        return;
     // Only player nodes: a player called like a room or a category leaves those alone. A
     // player who stays in the room keeps the node, which shows the same as a new one would.
     bool stays = false;
@@ -240,10 +245,8 @@ void Tlobby::updatethegameslist(const QString &name, const QString &room)
         else
             lbsubjects->deleteNode(node);
     }
-    if (roomNode && !stays) {
-        static const QIcon icon = LobbyPictures::gameIcon(LobbyPictures::PlayerIcon);
-        lbsubjects->addNode(roomNode, name, {LobbyPictures::PlayerIcon, icon, false, true});
-    }
+    if (roomNode && !stays)
+        lbsubjects->addNode(roomNode, name, look);
 }
 
 void Tlobby::removefromgamestreeview(const QString &text)

@@ -310,17 +310,17 @@ void TextTree::enterText(TextTreeNode *node)
 
 void TextTree::leaveText(TextTreeNode *node)
 {
-    auto found = m_byText.find(node->m_text);
-    if (found == m_byText.end())
+    TextTreeNode **found = m_byText.find(node->m_text);
+    if (!found)
         return;
-    if (found.value() == node) {
+    if (*found == node) {
         if (node->m_sameText)
-            found.value() = node->m_sameText;
+            *found = node->m_sameText;
         else
-            m_byText.erase(found);
+            m_byText.erase(node->m_text);
         return;
     }
-    for (TextTreeNode *at = found.value(); at->m_sameText; at = at->m_sameText) {
+    for (TextTreeNode *at = *found; at->m_sameText; at = at->m_sameText) {
         if (at->m_sameText == node) {
             at->m_sameText = node->m_sameText;
             return;
@@ -330,6 +330,24 @@ void TextTree::leaveText(TextTreeNode *node)
 
 TextTreeNode *TextTree::addNode(TextTreeNode *parent, const QString &text, const Look &look)
 {
+    TextTreeNode *node = makeNode(parent, text, look);
+    enterText(node);
+    return node;
+}
+
+TextTreeNode *TextTree::addNodeIfTextNew(TextTreeNode *parent, const QString &text,
+                                         const Look &look)
+{
+    bool inserted = false;
+    TextTreeNode *&first = m_byText.findOrInsert(text, &inserted);
+    if (!inserted)
+        return nullptr;
+    first = makeNode(parent, text, look);
+    return first;
+}
+
+TextTreeNode *TextTree::makeNode(TextTreeNode *parent, const QString &text, const Look &look)
+{
     TextTreeNode *above = parent ? parent : m_root;
     auto *node = new TextTreeNode(this, above, text);
     node->m_image = look.image;
@@ -337,7 +355,6 @@ TextTreeNode *TextTree::addNode(TextTreeNode *parent, const QString &text, const
     node->m_bold = look.bold;
     node->m_leaf = look.leaf;
     node->m_waiting = true;
-    enterText(node);
     above->m_waitingChildren.push_back(node);
     if (look.expandOnJoin) {
         node->m_expandOnJoin = true;

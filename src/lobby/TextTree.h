@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextIndex.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -83,6 +85,8 @@ public:
 
     // A new node under parent (nullptr: the top level).
     TextTreeNode *addNode(TextTreeNode *parent, const QString &text, const Look &look);
+    // The same when no node has the text yet; nullptr (and nothing added) otherwise.
+    TextTreeNode *addNodeIfTextNew(TextTreeNode *parent, const QString &text, const Look &look);
     // Takes the node out of the tree and deletes it with everything below it.
     void deleteNode(TextTreeNode *node);
     void clear();
@@ -141,13 +145,14 @@ private:
     bool showsChildren(TextTreeNode *parent) const;
     void destroy(TextTreeNode *node);
     void enterText(TextTreeNode *node);
+    TextTreeNode *makeNode(TextTreeNode *parent, const QString &text, const Look &look);
     void leaveText(TextTreeNode *node);
     QList<int> pathOf(const TextTreeNode *node) const;
     void schedule();
 
     TextTreeModel *m_model;
     TextTreeNode *m_root;
-    QHash<QString, TextTreeNode *> m_byText; // the first of a chain through m_sameText
+    TextIndex<TextTreeNode *> m_byText; // the first of a chain through m_sameText
     std::vector<TextTreeNode *> m_queue;     // parents with waiting children
     std::vector<TextTreeNode *> m_toExpand;  // waiting nodes to expand when they join
     bool m_settleScheduled = false;

@@ -180,6 +180,14 @@ void TestTextTree::firstFollowsTheTreeOrder()
     QVERIFY(!tree.first("none"));
     QCOMPARE(tree.firstWithText("A"), a);
     QVERIFY(!tree.firstWithText("A")->nextWithSameText());
+
+    // Only a text nobody has yet makes a node.
+    QVERIFY(!tree.addNodeIfTextNew(b, "same", plain()));
+    QCOMPARE(tree.nodes("same").size(), 2);
+    TextTreeNode *fresh = tree.addNodeIfTextNew(b, "new", plain());
+    QVERIFY(fresh);
+    QCOMPARE(tree.first("new"), fresh);
+    QCOMPARE(b->childCount(), 2);
 }
 
 void TestTextTree::clearWithNodesWaiting()
