@@ -11,7 +11,7 @@ namespace {
 
 QStringList catalogueLines()
 {
-    QStringList lines;
+    QStringList lines{"game:Misc:[Lobby Chat]:1.0:/lobby/setup.exe"};
     for (const char *game : {"Glimmix", "Tullop", "Wordwhirl", "Lettergrove"})
         lines << QString("game:Word:%1:2.1.4:/%2/setup.exe").arg(game, QString(game).toLower());
     for (const char *game : {"Dicenook", "Rollstorm", "Pipwhist"})

@@ -43,6 +43,10 @@ QStringList Catalogue::roomsOfLine(const QString &line)
     SplitFirst(rest, QLatin1Char(':')); // category word, or ignored
     const QString name = SplitFirst(rest, QLatin1Char(':'));
     if (kind == QLatin1String("game:")) {
+        // The main lobby's own line gives the clients its node in the rooms tree; the room
+        // itself is always there.
+        if (name == QLatin1String("[Lobby Chat]"))
+            return {};
         QStringList rooms{name};
         if (name.toLower() == QLatin1String("glimmix"))
             rooms.append(QStringLiteral("ADULT") + name);

@@ -337,7 +337,8 @@ void TestCatalogue::demoCatalogueHasIcons()
     int rooms = 0;
     for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
         const CatalogueEntryName entry = entryNameOf(parseCatalogueLine(line.trimmed()));
-        if (entry.name.isEmpty())
+        // The main lobby's node is no game's room; it has the picture every unknown name has.
+        if (entry.name.isEmpty() || entry.name == "[Lobby Chat]")
             continue;
         for (const QString &room : {entry.name, adultRoomOf(entry.name)}) {
             if (room.isEmpty())
