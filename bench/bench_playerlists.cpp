@@ -1,6 +1,9 @@
 // A room join carrying a whole server's players, through the receive path (framing,
 // descrambling, dispatch) into the main window's player lists and rooms tree, up to the
-// one repaint after it. Reports milliseconds per 1,000 records for each size.
+// one repaint after it. Reports milliseconds per 1,000 records for each size; with
+// BENCH_PHASES set, also the time of each phase (receive, the burst's end, painting).
+//
+//   bench_playerlists [rounds] [size size]
 #include "EncryptIt.h"
 #include "TextTree.h"
 #include "Prompts.h"

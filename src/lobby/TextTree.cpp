@@ -440,8 +440,13 @@ void TextTree::settle(bool all)
             }
         }
     }
+    // Nodes still waiting below a collapsed parent are expanded when they join.
     const std::vector<TextTreeNode *> expand = std::exchange(m_toExpand, {});
     for (TextTreeNode *node : expand) {
+        if (!isJoined(node)) {
+            m_toExpand.push_back(node);
+            continue;
+        }
         node->m_expandOnJoin = false;
         setExpanded(indexOf(node), true);
         joinWaiting(node);

@@ -131,6 +131,17 @@ void TestTextTree::collapsedParentsWaitUntilExpanded()
     tree.addNode(shut, "c", plain());
     QCOMPARE(shut->childCount(), 3);
     QCOMPARE(shut->child(2)->text(), QString("c"));
+
+    // A node to be expanded that waits below a collapsed parent is expanded when it joins.
+    tree.collapseItem(shut);
+    TextTreeNode *game = tree.addNode(shut, "d", {-1, {}, true, false, true});
+    tree.addNode(game, "player", plain());
+    QCoreApplication::processEvents();
+    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 3);
+    tree.expandItem(shut);
+    QCOMPARE(shut->childCount(), 4);
+    QVERIFY(game->isExpanded());
+    QCOMPARE(game->childCount(), 1);
 }
 
 void TestTextTree::deletingWaitingAndJoinedNodes()
