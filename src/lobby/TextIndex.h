@@ -12,6 +12,11 @@
 // with linear probing, and deletion by shifting the following slots back.
 //
 // The hash is Qt's, seeded per process, so that chosen names cannot pile up in one place.
+// The hash of a text for TextIndex: four UTF-16 units at a time through a multiply-and-fold
+// step, keyed with Qt's per-process random seed and finished with a full avalanche. Qt's own
+// text hash measured several times slower inside the lobby's room joins.
+size_t textHash(QStringView text);
+
 template <typename T>
 class TextIndex
 {
@@ -132,7 +137,7 @@ private:
 
     static size_t hashOf(const QString &key)
     {
-        const size_t hash = qHash(key, QHashSeed::globalSeed());
+        const size_t hash = textHash(key);
         return hash == 0 ? 1 : hash;
     }
 

@@ -3,6 +3,7 @@
 #include "TextIndex.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -14,6 +15,7 @@ private slots:
     void behavesLikeAHash();
     void insertTellsWhetherItMade();
     void reserveKeepsEntries();
+    void hashSeparatesLikeTexts();
 };
 
 void TestTextIndex::behavesLikeAHash_data()
@@ -92,6 +94,28 @@ void TestTextIndex::reserveKeepsEntries()
     index.clear();
     QVERIFY(index.isEmpty());
     QVERIFY(!index.contains("1"));
+}
+
+void TestTextIndex::hashSeparatesLikeTexts()
+{
+    // Texts that differ in length only (zeros included), in case, or in one unit anywhere.
+    const QStringList texts{QString(),
+                            QString(1, QChar(0)),
+                            QString(2, QChar(0)),
+                            QString(4, QChar(0)),
+                            QString(5, QChar(0)),
+                            "player1",
+                            "Player1",
+                            "player2",
+                            "player10",
+                            "qlayer1",
+                            "a much longer name than most players choose",
+                            "a much longer name than most players chooser"};
+    QSet<size_t> hashes;
+    for (const QString &text : texts)
+        hashes.insert(textHash(text));
+    QCOMPARE(hashes.size(), texts.size());
+    QCOMPARE(textHash(QStringLiteral("player1")), textHash(QString("player") + "1"));
 }
 
 QTEST_MAIN(TestTextIndex)
