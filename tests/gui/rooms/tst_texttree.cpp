@@ -34,6 +34,7 @@ private slots:
     void deletingWaitingAndJoinedNodes();
     void firstFollowsTheTreeOrder();
     void clearWithNodesWaiting();
+    void randomChangesKeepTheModelWhole();
 };
 
 void TestTextTree::burstsJoinInOrder_data()
@@ -218,6 +219,73 @@ void TestTextTree::clearWithNodesWaiting()
     // The tree works on as before.
     tree.addNode(nullptr, "again", plain());
     QCOMPARE(tree.topLevelItemCount(), 1);
+}
+
+void TestTextTree::randomChangesKeepTheModelWhole()
+{
+    // Adds, deletions, expanding and collapsing in random order, with the event loop running
+    // now and then; the model tester checks every announcement, and the tree must end up
+    // holding what a plain list of (parent, text) says, in order.
+    TextTree tree;
+    QAbstractItemModelTester tester(tree.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QRandomGenerator random(77);
+    QList<TextTreeNode *> parents;
+    for (const char *text : {"Alpha", "beta", "Gamma"})
+        parents << tree.addNode(nullptr, text, plain());
+    QList<QPair<TextTreeNode *, QString>> expected;
+    for (int step = 0; step < 4000; ++step) {
+        TextTreeNode *parent = parents.at(random.bounded(int(parents.size())));
+        QString text = QString("n%1").arg(random.bounded(60));
+        if (random.bounded(2))
+            text = text.toUpper(); // "N1" and "n1" are different texts of equal rank
+        switch (random.bounded(8)) {
+        case 0:
+        case 1:
+        case 2:
+            tree.addNode(parent, text, plain());
+            expected.append({parent, text});
+            break;
+        case 3:
+            // One node of that text below that parent goes, waiting or not.
+            for (TextTreeNode *node = tree.firstWithText(text); node;
+                 node = node->nextWithSameText()) {
+                if (node->parent() == parent) {
+                    tree.deleteNode(node);
+                    expected.removeOne({parent, text});
+                    break;
+                }
+            }
+            break;
+        case 4:
+            tree.expandItem(parent);
+            break;
+        case 5:
+            tree.collapseItem(parent);
+            break;
+        case 6:
+            QCoreApplication::processEvents();
+            break;
+        default:
+            if (random.bounded(50) == 0)
+                tree.settle();
+        }
+    }
+    QCoreApplication::processEvents();
+    for (TextTreeNode *parent : std::as_const(parents)) {
+        QStringList want;
+        for (const auto &[above, text] : std::as_const(expected))
+            if (above == parent)
+                want << text;
+        std::sort(want.begin(), want.end(), TextTree::textLess);
+        QStringList have;
+        for (int row = 0; row < parent->childCount(); ++row)
+            have << parent->child(row)->text();
+        QCOMPARE(have, want);
+        // The model shows the same once the parent is open.
+        tree.expandItem(parent);
+        QCOMPARE(childTexts(tree.model(), tree.indexOf(parent)), want);
+    }
 }
 
 QTEST_MAIN(TestTextTree)
