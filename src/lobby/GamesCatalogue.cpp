@@ -58,10 +58,12 @@ void Tlobby::quarnGames(const QString &Text)
 void Tlobby::addgame(const QString &text)
 {
     lbsubjects->clear();
-    for (int i = 0; i < roomCategoryCount; ++i)
-        lbsubjects->addNode(nullptr, roomCategoryText(RoomCategory(i)),
-                            {LobbyPictures::CategoryIcon,
-                             LobbyPictures::gameIcon(LobbyPictures::CategoryIcon), true});
+    for (int i = 0; i < roomCategoryCount; ++i) {
+        TextTreeNode *root = lbsubjects->addNode(
+            nullptr, roomCategoryText(RoomCategory(i)),
+            {LobbyPictures::CategoryIcon, LobbyPictures::gameIcon(LobbyPictures::CategoryIcon)});
+        setnodebold(lbsubjects, root, true);
+    }
     QStringList versions = versionsPageHead();
     if (bufferText(Memo1) != text)
         Memo1->setPlainText(text);

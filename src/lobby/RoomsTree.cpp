@@ -94,6 +94,12 @@ void expandWithEverythingBelow(TextTreeNode *node)
             expandWithEverythingBelow(node->child(row));
 }
 
+void setnodebold(TextTree *tree, TextTreeNode *node, bool bold)
+{
+    if (node)
+        tree->setBold(node, bold);
+}
+
 int Tlobby::nodeImageIndex(const TextTreeNode *node)
 {
     return node ? node->image() : -1;
@@ -289,8 +295,10 @@ void Tlobby::sethostedgame(const QString &name, const QString &game)
         if (roomPart == currentRoom && !game.startsWith(QLatin1String("P*"))) {
             TextTreeNode *gameNode = TreeView_gamelist->first(game);
             // Its players show at once.
-            if (!gameNode)
-                gameNode = TreeView_gamelist->addNode(nullptr, game, {-1, {}, true, false, true});
+            if (!gameNode) {
+                gameNode = TreeView_gamelist->addNode(nullptr, game, {-1, {}, false, false, true});
+                setnodebold(TreeView_gamelist, gameNode, true);
+            }
             TreeView_gamelist->addNode(gameNode, name, {-1, {}, false, true});
         }
     }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class TextTree;
 class TextTreeNode;
 
 // The main lobby's title, and the text of its node in the rooms tree.
@@ -24,3 +25,6 @@ QString roomTitleOfNode(const QString &nodeText);
 
 // Expands a node and every node below it that has nodes of its own.
 void expandWithEverythingBelow(TextTreeNode *node);
+
+// Shows a node bold or not; nothing happens for no node.
+void setnodebold(TextTree *tree, TextTreeNode *node, bool bold);

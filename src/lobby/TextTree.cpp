@@ -553,6 +553,15 @@ TextTreeNode *TextTree::first(const QString &text,
     return best;
 }
 
+void TextTree::setBold(TextTreeNode *node, bool bold)
+{
+    if (node->m_bold == bold)
+        return;
+    node->m_bold = bold;
+    if (const QModelIndex index = indexOf(node); index.isValid())
+        emit m_model->dataChanged(index, index, {Qt::FontRole});
+}
+
 void TextTree::reserveTexts(qsizetype more)
 {
     if (m_byText.size() + more > m_byText.capacity())

@@ -104,6 +104,9 @@ public:
     // Room in the index for this many more texts, ahead of a burst of new nodes.
     void reserveTexts(qsizetype more);
 
+    // Shows the node bold or not.
+    void setBold(TextTreeNode *node, bool bold);
+
     // Lets every waiting node join the tree now.
     void settle();
 

@@ -3,7 +3,9 @@
 #include "TextTree.h"
 
 #include <QAbstractItemModelTester>
+#include <QFont>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -192,6 +194,18 @@ void TestTextTree::firstFollowsTheTreeOrder()
     QVERIFY(!tree.first("none"));
     QCOMPARE(tree.firstWithText("A"), a);
     QVERIFY(!tree.firstWithText("A")->nextWithSameText());
+
+    // Bold shows at once, for a node that has joined as for one that waits.
+    tree.settle();
+    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+    tree.setBold(a, true);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(tree.indexOf(a).data(Qt::FontRole).value<QFont>().bold());
+    TextTreeNode *late = tree.addNode(nullptr, "C", plain());
+    tree.setBold(late, true);
+    QVERIFY(late->font().bold());
+    tree.settle();
+    QVERIFY(tree.indexOf(late).data(Qt::FontRole).value<QFont>().bold());
 
     // Only a text nobody has yet makes a node.
     QVERIFY(!tree.addNodeIfTextNew(b, "same", plain()));
