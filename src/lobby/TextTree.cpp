@@ -436,7 +436,18 @@ void TextTree::settle(bool all)
                 joinWaiting(parent);
                 joined = true;
             } else {
-                m_queue.push_back(parent);
+                // A collapsed parent with nothing below it yet gets one node, so that the
+                // view shows it can be opened; the rest wait for that.
+                if (parent->m_children.empty()) {
+                    TextTreeNode *first = parent->m_waitingChildren.back();
+                    parent->m_waitingChildren.pop_back();
+                    first->m_waiting = false;
+                    m_model->merge(parent, {first});
+                }
+                if (parent->m_waitingChildren.empty())
+                    parent->m_queued = false;
+                else
+                    m_queue.push_back(parent);
             }
         }
     }
@@ -492,6 +503,9 @@ void TextTree::deleteNode(TextTreeNode *node)
             else
                 parent->m_children.erase(parent->m_children.begin() + row);
         }
+        // The last shown node of a parent with more waiting: one of those takes its place.
+        if (parent->m_children.empty() && !parent->m_waitingChildren.empty())
+            schedule();
     }
     destroy(node);
 }

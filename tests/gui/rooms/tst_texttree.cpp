@@ -119,11 +119,19 @@ void TestTextTree::collapsedParentsWaitUntilExpanded()
     tree.addNode(shut, "a", plain());
     QCoreApplication::processEvents();
     QCOMPARE(tree.model()->rowCount(tree.indexOf(open)), 1);
-    // Below the collapsed parent they wait, but the parent shows that it has nodes below.
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 0);
+    // Below the collapsed parent one node shows, so that the view offers to open it; the
+    // rest wait.
+    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 1);
     QVERIFY(tree.model()->hasChildren(tree.indexOf(shut)));
     QVERIFY(tree.first("a"));
     QCOMPARE(tree.first("a")->parent(), shut);
+    // When that one goes, another takes its place.
+    tree.deleteNode(tree.nodeOf(tree.model()->index(0, 0, tree.indexOf(shut))));
+    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 0);
+    QTRY_COMPARE(tree.model()->rowCount(tree.indexOf(shut)), 1);
+    tree.addNode(shut, "a", plain());
+    QCoreApplication::processEvents();
+    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 1);
 
     tree.setExpanded(tree.indexOf(shut), true); // as a click on its arrow does
     QTRY_COMPARE(tree.model()->rowCount(tree.indexOf(shut)), 2);
