@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QMetaMethod>
+#include <QScopedValueRollback>
 
 #include <cerrno>
 #include <climits>
@@ -370,6 +371,16 @@ void TQuarnConnection::handleBuffer()
     }
 }
 
+const QString &TQuarnConnection::eventText(int which, QByteArrayView bytes)
+{
+    QString &reused = m_eventTexts[size_t(m_messageDepth - 1)][size_t(which)];
+    // A buffer grown by one long line is not kept for the short ones after it.
+    if (reused.capacity() > 65536 && bytes.size() < 4096)
+        reused = QString();
+    fromWireInto(reused, bytes);
+    return reused;
+}
+
 bool TQuarnConnection::handleLine(QByteArray &line)
 {
     if (m_onDecryptString)
@@ -394,6 +405,9 @@ void TQuarnConnection::protocolError()
 
 bool TQuarnConnection::HandleMessage(QByteArrayView rest, QByteArrayView command)
 {
+    if (qsizetype(m_eventTexts.size()) <= m_messageDepth)
+        m_eventTexts.emplace_back();
+    const QScopedValueRollback depth(m_messageDepth, m_messageDepth + 1);
     for (const CatalogueEntry &entry : catalogue)
         if (sameWord(entry.word, command))
             return (this->*entry.handler)(rest);
@@ -452,7 +466,7 @@ bool TQuarnConnection::onSend(QByteArrayView rest)
     const QByteArrayView kind = SplitFirst(rest, '|');
     for (const auto &entry : kinds) {
         if (sameWord(entry.kind, kind)) {
-            emit(this->*entry.signal)(text(rest), text(sender));
+            emit(this->*entry.signal)(eventText(0, rest), eventText(1, sender));
             break;
         }
     }
@@ -502,7 +516,7 @@ bool TQuarnConnection::onJoinSubject(QByteArrayView rest)
         rest.isEmpty() ? 0 : int(qMin<qsizetype>(rest.count('|') + 1, INT_MAX)));
     QByteArrayView entry = SplitFirst(rest, '|');
     while (!entry.isEmpty()) {
-        emit OnAddUser(text(entry));
+        emit OnAddUser(eventText(0, entry));
         entry = SplitFirst(rest, '|');
     }
     return true;
@@ -510,7 +524,7 @@ bool TQuarnConnection::onJoinSubject(QByteArrayView rest)
 
 bool TQuarnConnection::onAddGuest(QByteArrayView rest)
 {
-    emit OnAddUser(text(rest));
+    emit OnAddUser(eventText(0, rest));
     return true;
 }
 
@@ -528,7 +542,7 @@ bool TQuarnConnection::onDeleteGame(QByteArrayView rest)
 
 bool TQuarnConnection::onRemoveGuest(QByteArrayView rest)
 {
-    emit OnRemoveUser(text(rest));
+    emit OnRemoveUser(eventText(0, rest));
     return true;
 }
 

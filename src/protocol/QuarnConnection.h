@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -229,6 +230,12 @@ private:
     int m_stringReadListeners = 0;
     // One line buffer per nesting level of the receive step, reused from line to line.
     std::deque<QByteArray> m_lineBuffers;
+    // The texts the events of a message carry, per nesting level of message handling (a
+    // receiver may run an event loop that handles the next message): the next message's
+    // texts reuse their buffers unless a receiver kept a copy.
+    std::deque<std::array<QString, 2>> m_eventTexts;
+    int m_messageDepth = 0;
+    const QString &eventText(int which, QByteArrayView bytes);
 
     QStringList m_subjects;
     QString m_currentSubject;

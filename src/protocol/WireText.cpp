@@ -41,15 +41,13 @@ int wireByte(QChar c)
     return -1;
 }
 
-QString fromWire(QByteArrayView bytes)
+namespace {
+
+void widen(char16_t *out, QByteArrayView bytes)
 {
     // Latin-1 agrees with the code page everywhere but 0x80..0x9F: widen every byte (a loop
     // the compiler vectorises) and patch that range only when a line has such bytes.
     const qsizetype n = bytes.size();
-    if (n == 0)
-        return QString();
-    QString text(n, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const unsigned char *in = reinterpret_cast<const unsigned char *>(bytes.data());
     unsigned char high = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -61,7 +59,27 @@ QString fromWire(QByteArrayView bytes)
             if ((in[i] & 0xE0) == 0x80)
                 out[i] = decodeTable[in[i]];
     }
+}
+
+} // namespace
+
+QString fromWire(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    QString text(bytes.size(), Qt::Uninitialized);
+    widen(reinterpret_cast<char16_t *>(text.data()), bytes);
     return text;
+}
+
+void fromWireInto(QString &text, QByteArrayView bytes)
+{
+    if (bytes.isEmpty()) {
+        text = QString();
+        return;
+    }
+    text.resize(bytes.size());
+    widen(reinterpret_cast<char16_t *>(text.data()), bytes);
 }
 
 QByteArray toWire(QStringView text)

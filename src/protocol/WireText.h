@@ -10,6 +10,9 @@
 // to the control characters of the same value. A character the code page cannot hold is
 // sent as "?".
 QString fromWire(QByteArrayView bytes);
+// The same into an existing text, which keeps its buffer when nobody else shares it; no bytes
+// give a null text, as fromWire does.
+void fromWireInto(QString &text, QByteArrayView bytes);
 QByteArray toWire(QStringView text);
 
 // The byte a character stands for, or -1 when the code page cannot hold it.
