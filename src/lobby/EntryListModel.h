@@ -49,6 +49,9 @@ public:
     // The row of the first entry with that key, or -1. Ends a batch.
     int rowOf(const QString &text);
     QString entryAt(int row);
+    // The entry of a row as the views show it, a batch's changes not yet among them (the row
+    // a press in a view hit); does not end a batch.
+    QString shownEntryAt(int row) const { return m_rows.value(row); }
     QStringList entries();
 
     // Adds in sorted place.

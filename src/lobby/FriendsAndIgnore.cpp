@@ -128,7 +128,7 @@ void Tlobby::Ignore1Click()
 void Tlobby::listbox_friendsMouseDown(int row)
 {
     friendslisttag = row;
-    const QString entry = row < 0 ? QString() : listbox_friends->entries()->entryAt(row);
+    const QString entry = row < 0 ? QString() : listbox_friends->entries()->shownEntryAt(row);
     selectedplayer = friendEntryOnline(entry) ? friendEntryName(entry) : QString();
 }
 
@@ -136,7 +136,7 @@ bool Tlobby::listbox_friendsContextPopup(int row)
 {
     if (row < 0 || row >= listbox_friends->count())
         return false;
-    const bool online = friendEntryOnline(listbox_friends->entries()->entryAt(row));
+    const bool online = friendEntryOnline(listbox_friends->entries()->shownEntryAt(row));
     for (QAction *item : {SendPrivateMessage2, JoinSameGameLobby1, ViewProfile2, invitetojoin2})
         item->setEnabled(online && !item->property("laterPart").toBool());
     // The hint holds the hosted game's name while the user hosts one.

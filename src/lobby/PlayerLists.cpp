@@ -297,7 +297,7 @@ void Tlobby::quarnGRemoveUser(const QString &Text)
 
 void Tlobby::lbnamesMouseDown(EntryListView *list, int row)
 {
-    selectedplayer = row < 0 ? QString() : playerEntryName(list->entries()->entryAt(row));
+    selectedplayer = row < 0 ? QString() : playerEntryName(list->entries()->shownEntryAt(row));
 }
 
 void Tlobby::lbnamesDblClick()

@@ -17,21 +17,23 @@ inline quint64 fold(quint64 left, quint64 right)
 
 size_t textHash(QStringView text)
 {
-    static const quint64 seed = quint64(QHashSeed::globalSeed()) ^ golden;
+    // The seed goes into the starting state only; the multiplier stays odd and fixed, so a
+    // seed of zero (deterministic runs) hashes as well as any other.
+    const quint64 seed = quint64(QHashSeed::globalSeed());
     const char16_t *units = text.utf16();
     qsizetype left = text.size();
-    quint64 hash = seed ^ quint64(left);
+    quint64 hash = seed ^ golden ^ quint64(left);
     while (left >= 4) {
         quint64 chunk;
         std::memcpy(&chunk, units, sizeof chunk);
-        hash = fold(hash ^ chunk, golden ^ seed);
+        hash = fold(hash ^ chunk, golden);
         units += 4;
         left -= 4;
     }
     if (left > 0) {
         quint64 chunk = 0;
         std::memcpy(&chunk, units, size_t(left) * sizeof(char16_t));
-        hash = fold(hash ^ chunk, golden ^ seed);
+        hash = fold(hash ^ chunk, golden);
     }
     // The finish of splitmix64: every bit of the input reaches every bit of the output.
     hash ^= hash >> 30;

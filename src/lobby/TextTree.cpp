@@ -390,8 +390,15 @@ void TextTree::joinWaiting(TextTreeNode *parent)
     std::vector<TextTreeNode *> fresh = std::exchange(parent->m_waitingChildren, {});
     if (fresh.empty())
         return;
-    for (TextTreeNode *node : fresh)
+    bool toExpand = false;
+    for (TextTreeNode *node : fresh) {
         node->m_waiting = false;
+        toExpand = toExpand || node->m_expandOnJoin;
+    }
+    // Joined outside a settle (a view fetching below a parent it opens): the nodes to expand
+    // are expanded when the event loop next runs.
+    if (toExpand && !m_settling)
+        schedule();
     std::stable_sort(fresh.begin(), fresh.end(), nodeLess);
     if (parent != m_root && !isJoined(parent)) {
         // Nobody sees below a waiting parent yet: no announcement.
@@ -438,7 +445,7 @@ void TextTree::settle(bool all)
             } else {
                 // A collapsed parent with nothing below it yet gets one node, so that the
                 // view shows it can be opened; the rest wait for that.
-                if (parent->m_children.empty()) {
+                if (parent->m_children.empty() && !parent->m_waitingChildren.empty()) {
                     TextTreeNode *first = parent->m_waitingChildren.back();
                     parent->m_waitingChildren.pop_back();
                     first->m_waiting = false;
@@ -451,16 +458,19 @@ void TextTree::settle(bool all)
             }
         }
     }
-    // Nodes still waiting below a collapsed parent are expanded when they join.
-    const std::vector<TextTreeNode *> expand = std::exchange(m_toExpand, {});
-    for (TextTreeNode *node : expand) {
+    // Nodes still waiting below a collapsed parent are expanded when they join. Expanding
+    // tells the receivers of itemExpanded, which may delete nodes: the list is walked as it
+    // stands, and a node is not touched after its signal.
+    for (size_t at = 0; at < m_toExpand.size();) {
+        TextTreeNode *node = m_toExpand[at];
         if (!isJoined(node)) {
-            m_toExpand.push_back(node);
+            ++at;
             continue;
         }
+        m_toExpand.erase(m_toExpand.begin() + qsizetype(at));
         node->m_expandOnJoin = false;
-        setExpanded(indexOf(node), true);
         joinWaiting(node);
+        setExpanded(indexOf(node), true);
     }
     m_settling = false;
 }

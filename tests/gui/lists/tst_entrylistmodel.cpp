@@ -170,6 +170,10 @@ void TestEntryListModel::batchHidesChangesUntilItEnds()
     // The views still see the old rows; look-ups see the new state.
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.data(model.index(0)).toString(), QString("amy:1:A:"));
+    // A press on a row means the row shown, and does not end the batch.
+    QCOMPARE(model.shownEntryAt(0), QString("amy:1:A:"));
+    QCOMPARE(model.shownEntryAt(2), QString());
+    QVERIFY(model.batching());
     QCOMPARE(model.count(), 3);
     QVERIFY(model.contains("carl"));
     QVERIFY(!model.contains("amy"));

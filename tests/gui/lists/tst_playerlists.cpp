@@ -350,10 +350,22 @@ void TestPlayerLists::pressingAndPlayerMenu()
     EntryListView *list = s.lobby.lbnames;
     s.lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
-    const QRect amyRow = list->visualRect(list->model()->index(0, 0));
+    QRect amyRow = list->visualRect(list->model()->index(0, 0));
 
-    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, amyRow.center());
+    // A press while a burst of records waits picks the row as it shows.
+    auto firstRow = [list] { return list->visualRect(list->model()->index(0, 0)).center(); };
+    s.lobby.beginplayerburst();
+    s.lobby.quarnAddUser("aaron+1+Room A+");
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, firstRow());
     QCOMPARE(s.lobby.selectedplayer, QString("amy"));
+    s.lobby.endplayerburst();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, firstRow());
+    QCOMPARE(s.lobby.selectedplayer, QString("aaron"));
+    s.lobby.quarnGRemoveUser("aaron");
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, firstRow());
+    QCOMPARE(s.lobby.selectedplayer, QString("amy"));
+    amyRow = list->visualRect(list->model()->index(0, 0)); // the window has settled meanwhile
+
     QVERIFY(s.lobby.lbnamesContextPopup());
     QCOMPARE(s.lobby.Silence1->menuAction()->isVisible(), moderator);
     QCOMPARE(s.lobby.RemoveSilence1->isVisible(), moderator);

@@ -116,6 +116,14 @@ void TestTextIndex::hashSeparatesLikeTexts()
         hashes.insert(textHash(text));
     QCOMPARE(hashes.size(), texts.size());
     QCOMPARE(textHash(QStringLiteral("player1")), textHash(QString("player") + "1"));
+
+    // A deterministic (zero) seed, as test runs and debugging use, hashes as well.
+    QHashSeed::setDeterministicGlobalSeed();
+    QSet<size_t> deterministic;
+    for (const QString &text : texts)
+        deterministic.insert(textHash(text));
+    QHashSeed::resetRandomGlobalSeed();
+    QCOMPARE(deterministic.size(), texts.size());
 }
 
 QTEST_MAIN(TestTextIndex)

@@ -133,6 +133,14 @@ void TestTextTree::collapsedParentsWaitUntilExpanded()
     QCoreApplication::processEvents();
     QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 1);
 
+    // A node that comes and goes before the event loop runs leaves a parent with nothing.
+    TextTreeNode *empty = tree.addNode(nullptr, "Empty", plain());
+    tree.settle();
+    tree.deleteNode(tree.addNode(empty, "gone", plain()));
+    QCoreApplication::processEvents();
+    QCOMPARE(tree.model()->rowCount(tree.indexOf(empty)), 0);
+    QVERIFY(!tree.model()->hasChildren(tree.indexOf(empty)));
+
     tree.setExpanded(tree.indexOf(shut), true); // as a click on its arrow does
     QTRY_COMPARE(tree.model()->rowCount(tree.indexOf(shut)), 2);
     QCOMPARE(childTexts(tree.model(), tree.indexOf(shut)), (QStringList{"a", "b"}));
@@ -153,6 +161,16 @@ void TestTextTree::collapsedParentsWaitUntilExpanded()
     QCOMPARE(shut->childCount(), 4);
     QVERIFY(game->isExpanded());
     QCOMPARE(game->childCount(), 1);
+
+    // One that joins because the view fetches below a parent it opens is expanded too.
+    tree.collapseItem(shut);
+    TextTreeNode *second = tree.addNode(shut, "e", {-1, {}, true, false, true});
+    tree.addNode(shut, "f", plain());
+    QCoreApplication::processEvents();
+    QVERIFY(tree.model()->canFetchMore(tree.indexOf(shut)));
+    tree.model()->fetchMore(tree.indexOf(shut));
+    QVERIFY(tree.indexOf(second).isValid());
+    QTRY_VERIFY(tree.isExpanded(tree.indexOf(second)));
 }
 
 void TestTextTree::deletingWaitingAndJoinedNodes()
