@@ -2,7 +2,6 @@
 
 #include "TextIndex.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -30,7 +29,6 @@ public:
     QFont font(int column = 0) const;
     bool isExpanded() const;
     void setExpanded(bool expanded);
-    TextTree *treeWidget() const { return m_tree; }
     // The next node with the same text (see TextTree::firstWithText).
     TextTreeNode *nextWithSameText() const { return m_sameText; }
 
