@@ -3,8 +3,10 @@
 // the lobby-wide view.
 #include "ChatView.h"
 #include "EncryptIt.h"
+#include "EntryListView.h"
 #include "LobbyConfig.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "Tlobby.h"
 #include "WireText.h"
 
@@ -44,19 +46,25 @@ int main(int argc, char *argv[])
     }
 
     Tlobby lobby;
+    auto *listbox_ignored = lobby.findChild<EntryListView *>(QStringLiteral("listbox_ignored"));
+    auto *listbox_alerts = lobby.findChild<ChatView *>(QStringLiteral("listbox_alerts"));
+    if (!listbox_ignored || !listbox_alerts) {
+        std::fprintf(stderr, "the main window has no listbox_ignored or listbox_alerts\n");
+        return 1;
+    }
     for (int i = 0; i < 50; ++i)
-        lobby.listbox_ignored->addItem(QStringLiteral("pest%1").arg(i));
-    lobby.listbox_ignored->addItem(QStringLiteral("player996"));
+        listbox_ignored->addItem(QStringLiteral("pest%1").arg(i));
+    listbox_ignored->addItem(QStringLiteral("player996"));
 
     constexpr qsizetype readSize = 4096;
     QElapsedTimer timer;
     timer.start();
     for (qsizetype at = 0; at < stream.size(); at += readSize)
-        lobby.quarn->receiveBytes(
+        lobby.connection().receiveBytes(
             QByteArrayView(stream).sliced(at, std::min(readSize, stream.size() - at)));
     const double seconds = timer.nsecsElapsed() / 1e9;
 
-    const int shown = lobby.listbox_alerts->document()->blockCount() - 1;
+    const int shown = listbox_alerts->document()->blockCount() - 1;
     int ignored = 0;
     for (int i = 0; i < lines; ++i)
         ignored += i % 997 == 996;

@@ -4,9 +4,13 @@
 // BENCH_PHASES set, also the time of each phase (receive, the burst's end, painting).
 //
 //   bench_playerlists [rounds] [size size]
+#include "ConnectionInfoForm.h"
 #include "EncryptIt.h"
-#include "TextTree.h"
+#include "EntryListView.h"
+#include "LoginFlow.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
+#include "TextTree.h"
 #include "Tlobby.h"
 #include "WireText.h"
 
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -50,11 +55,30 @@ QByteArray joinLine(int players)
 double joinMilliseconds(int players)
 {
     Tlobby lobby;
-    lobby.onActivatedWhileDisconnected = nullptr; // no login window: the bytes come from here
-    lobby.quarn->setOnDecryptString([](QByteArray &s) { s = Decrypt(std::move(s), key); });
+    // The login window the activation opens is declined at once: the bytes come from here. It
+    // is done with before the timing starts.
+    bool loginAsked = false;
+    lobby.loginFlow().runLoginWindow = [&loginAsked](TfrmConnectionInfo &) {
+        loginAsked = true;
+        return int(QDialog::Rejected);
+    };
+    TQuarnConnection &quarn = lobby.connection();
+    quarn.setOnDecryptString([](QByteArray &s) { s = Decrypt(std::move(s), key); });
+    auto *lbnames = lobby.findChild<EntryListView *>(QStringLiteral("lbnames"));
+    auto *listbox_gameroom = lobby.findChild<EntryListView *>(QStringLiteral("listbox_gameroom"));
+    auto *lbsubjects = lobby.findChild<TextTree *>(QStringLiteral("lbsubjects"));
+    auto *TreeView_gamelist = lobby.findChild<TextTree *>(QStringLiteral("TreeView_gamelist"));
+    if (!lbnames || !listbox_gameroom || !lbsubjects || !TreeView_gamelist) {
+        std::fprintf(stderr, "the main window lacks one of its player views\n");
+        std::exit(1);
+    }
     lobby.show();
     QCoreApplication::processEvents();
-    lobby.quarn->receiveBytes(scrambled(
+    QElapsedTimer activation;
+    activation.start();
+    while (!loginAsked && activation.elapsed() < 1000)
+        QCoreApplication::processEvents();
+    quarn.receiveBytes(scrambled(
         QStringLiteral("GAMES|game:Word:Glimmix:2.1.4:/g.exe/r/game:Word:Tullop:1.3.0:/t.exe/r/"
                        "game:Dice:Dicenook:2.2.0:/d.exe")));
     QCoreApplication::processEvents();
@@ -64,21 +88,20 @@ double joinMilliseconds(int players)
     timer.start();
     // As the socket hands it over: 64 KiB reads.
     for (qsizetype at = 0; at < bytes.size(); at += 65536)
-        lobby.quarn->receiveBytes(
+        quarn.receiveBytes(
             QByteArrayView(bytes).sliced(at, qMin<qsizetype>(65536, bytes.size() - at)));
     const double t1 = timer.nsecsElapsed() / 1e6;
     QCoreApplication::processEvents(); // the end of the burst
     const double t2 = timer.nsecsElapsed() / 1e6;
-    lobby.lbnames->viewport()->repaint();
-    lobby.listbox_gameroom->viewport()->repaint();
-    lobby.lbsubjects->viewport()->repaint();
-    lobby.TreeView_gamelist->viewport()->repaint();
+    lbnames->viewport()->repaint();
+    listbox_gameroom->viewport()->repaint();
+    lbsubjects->viewport()->repaint();
+    TreeView_gamelist->viewport()->repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))
         std::printf("  receive %.1f, settle %.1f, paint %.1f\n", t1, t2 - t1, ms - t2);
-    if (lobby.lbnames->count() != players)
-        std::fprintf(stderr, "online list holds %d of %d players\n", lobby.lbnames->count(),
-                     players);
+    if (lbnames->count() != players)
+        std::fprintf(stderr, "online list holds %d of %d players\n", lbnames->count(), players);
     return ms;
 }
 

@@ -40,7 +40,7 @@ bool sameRoom(const QString &a, const QString &b)
 
 // ---- alert list ----
 
-Talerts::Talerts(QStringList &watched, QListWidget &queue, QWidget *parent)
+Talerts::Talerts(QStringList &watched, QStringList &queue, QWidget *parent)
     : QWidget(parent, Qt::Tool), m_watched(watched), m_queue(queue)
 {
     setObjectName(QStringLiteral("alerts"));
@@ -109,11 +109,9 @@ void Talerts::unwatch(QStringList &watched, const QString &room)
     watched.removeIf([&room](const QString &w) { return sameRoom(w, room); });
 }
 
-void Talerts::dropQueued(QListWidget &queue, const QString &room)
+void Talerts::dropQueued(QStringList &queue, const QString &room)
 {
-    for (int i = queue.count() - 1; i >= 0; --i)
-        if (queue.item(i)->text().contains(room))
-            delete queue.takeItem(i);
+    queue.removeIf([&room](const QString &entry) { return entry.contains(room); });
 }
 
 void Talerts::listbox_allgamesMouseUp(QListWidgetItem *item)

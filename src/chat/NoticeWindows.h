@@ -22,14 +22,14 @@ class Talerts : public QWidget
 {
     Q_OBJECT
 public:
-    Talerts(QStringList &watched, QListWidget &queue, QWidget *parent = nullptr);
+    Talerts(QStringList &watched, QStringList &queue, QWidget *parent = nullptr);
 
     void addgame(const QString &name);
     // Puts a room on the watched list once, keeping it sorted.
     static void watch(QStringList &watched, const QString &room);
     static void unwatch(QStringList &watched, const QString &room);
     // Drops every queued alert that names the room.
-    static void dropQueued(QListWidget &queue, const QString &room);
+    static void dropQueued(QStringList &queue, const QString &room);
 
     QListWidget *listbox_enteralerts;
     QListWidget *listbox_allgames;
@@ -49,7 +49,7 @@ protected:
 
 private:
     QStringList &m_watched;
-    QListWidget &m_queue;
+    QStringList &m_queue;
 };
 
 // "Enter Alert": one player who entered a watched room.

@@ -1,11 +1,15 @@
 // Typing into the two chats, the flood guard, and what arrives in them.
+#include "ChatInput.h"
+
 #include "ChatText.h"
 #include "ChatView.h"
 #include "ColorText.h"
+#include "FriendsAndIgnore.h"
+#include "LobbyState.h"
+#include "LobbyUi.h"
 #include "NoticeWindows.h"
-#include "Optionsform.h"
 #include "Prompts.h"
-#include "Tlobby.h"
+#include "QuarnConnection.h"
 #include "WordFilter.h"
 
 #include <QAction>
@@ -43,20 +47,23 @@ bool forwardKeyPress(QKeyEvent *event, const std::function<void(QChar &)> &handl
 }
 } // namespace
 
-void Tlobby::setupChat()
+ChatInput::ChatInput(const LobbyContext &context, const FriendsAndIgnore &friends)
+    : LobbySubsystem(context), friends(friends)
 {
-    mychat_gameroom->setMaxLength(chatInputLimit);
-    mychat_gameroom->setText(enterChatHere);
-    mychat_gameroom->setContextMenuPolicy(Qt::CustomContextMenu);
-    popup_gameroompaste = new QMenu(mychat_gameroom);
+    ui.mychat_gameroom->setMaxLength(chatInputLimit);
+    ui.mychat_gameroom->setText(enterChatHere);
+    ui.mychat_gameroom->setContextMenuPolicy(Qt::CustomContextMenu);
+    popup_gameroompaste = new QMenu(ui.mychat_gameroom);
     popup_gameroompaste->setObjectName(QStringLiteral("popup_gameroompaste"));
     QAction *paste =
-        popup_gameroompaste->addAction(QStringLiteral("Paste"), this, &Tlobby::MenuItem5Click);
+        popup_gameroompaste->addAction(QStringLiteral("Paste"), this, &ChatInput::MenuItem5Click);
+    paste->setObjectName(QStringLiteral("MenuItem5"));
     paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    connect(mychat_gameroom, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        popup_gameroompaste->popup(mychat_gameroom->mapToGlobal(at));
-    });
-    new KeyHook(mychat_gameroom, [this](QKeyEvent *event) {
+    connect(ui.mychat_gameroom, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) {
+                popup_gameroompaste->popup(ui.mychat_gameroom->mapToGlobal(at));
+            });
+    new KeyHook(ui.mychat_gameroom, [this](QKeyEvent *event) {
         mychat_gameroomKeyDown();
         if (event->matches(QKeySequence::Paste)) {
             MenuItem5Click();
@@ -64,165 +71,169 @@ void Tlobby::setupChat()
         }
         return forwardKeyPress(event, [this](QChar &key) { mychat_gameroomKeyPress(key); });
     });
-    new KeyHook(mychat, [this](QKeyEvent *event) {
+    new KeyHook(ui.mychat, [this](QKeyEvent *event) {
         mychatKeyDown();
         return forwardKeyPress(event, [this](QChar &key) { mychatKeyPress(key); });
     });
-    connect(mychat, &QLineEdit::textChanged, this, &Tlobby::mychatChange);
+    connect(ui.mychat, &QLineEdit::textChanged, this, &ChatInput::mychatChange);
 
-    button_ladder->setEnabled(true);
-    button_ladder->setAccessibleName(button_ladder->toolTip());
-    connect(button_ladder, &QPushButton::clicked, this, &Tlobby::button_ladderClick);
-    menu_turnoffchat->setEnabled(true);
-    connect(menu_turnoffchat, &QAction::triggered, this, &Tlobby::TurnOffGameLobbyChat1Click);
-    connect(quarn, &TQuarnConnection::OnChatReceived, this, &Tlobby::quarnChatReceived);
-    connect(quarn, &TQuarnConnection::OnGhatReceived, this, &Tlobby::quarnGhatReceived);
+    ui.button_ladder->setEnabled(true);
+    ui.button_ladder->setAccessibleName(ui.button_ladder->toolTip());
+    connect(ui.button_ladder, &QPushButton::clicked, this, &ChatInput::button_ladderClick);
+    ui.menu_turnoffchat->setEnabled(true);
+    connect(ui.menu_turnoffchat, &QAction::triggered, this, &ChatInput::TurnOffGameLobbyChat1Click);
+    connect(quarn, &TQuarnConnection::OnChatReceived, this, &ChatInput::quarnChatReceived);
+    connect(quarn, &TQuarnConnection::OnGhatReceived, this, &ChatInput::quarnGhatReceived);
 }
 
-void Tlobby::chatspamstep()
+void ChatInput::chatspamstep()
 {
     spamStep(ChatSpamCount, SpamTickCount);
 }
 
-// ---- the room input ----
-
-void Tlobby::mychat_gameroomKeyDown()
+void ChatInput::clearChats()
 {
-    if (mychat_gameroom->text() == enterChatHere)
-        mychat_gameroom->clear();
+    ui.mainchat_gameroom->clearChat();
+    ui.tourneychat->clearChat();
+    ui.mychat_gameroom->clear();
 }
 
-void Tlobby::mychat_gameroomKeyPress(QChar &Key)
+// ---- the room input ----
+
+void ChatInput::mychat_gameroomKeyDown()
+{
+    if (ui.mychat_gameroom->text() == enterChatHere)
+        ui.mychat_gameroom->clear();
+}
+
+void ChatInput::mychat_gameroomKeyPress(QChar &Key)
 {
     if (!quarn->Active()) {
-        Prompts::showMessage(this, notConnected);
+        Prompts::showMessage(window, notConnected);
         return;
     }
-    if (Options && !Options->lobbychat1()) {
-        mychat_gameroom->setText(QStringLiteral("Game Lobby Chat Turned Off"));
+    if (!state.options.lobbychat1) {
+        ui.mychat_gameroom->setText(QStringLiteral("Game Lobby Chat Turned Off"));
         return;
     }
     if (Key != QChar(13))
         return;
     if (spamRefused(ChatSpamCount)) {
-        addlinetochat(spamPrevention, chatRed);
+        ui.addlinetochat(spamPrevention, chatRed);
         ++ChatSpamCount;
-    } else if (const QString typed = mychat_gameroom->text(); !typed.isEmpty()) {
-        const RoomSend send =
-            roomInput(typed, quarn->CurrentUser().Name, Options ? Options->textColor() : 0,
-                      Options ? Options->actionColor() : 0);
-        addlinetochat(send.echo.line, send.echo.color);
+    } else if (const QString typed = ui.mychat_gameroom->text(); !typed.isEmpty()) {
+        const RoomSend send = roomInput(typed, quarn->CurrentUser().Name, state.options.textcolor,
+                                        state.options.actioncolor);
+        ui.addlinetochat(send.echo.line, send.echo.color);
         quarn->SendChat(send.payload);
         ++ChatSpamCount;
     }
-    mychat_gameroom->clear();
+    ui.mychat_gameroom->clear();
     Key = QChar();
 }
 
-void Tlobby::button_ladderClick()
+void ChatInput::button_ladderClick()
 {
     if (!quarn->Active()) {
-        Prompts::showMessage(this, notConnected);
+        Prompts::showMessage(window, notConnected);
         return;
     }
-    if (Options && !Options->lobbychat1()) {
-        mychat_gameroom->setText(QStringLiteral("Game Lobby Chat Turned Off"));
+    if (!state.options.lobbychat1) {
+        ui.mychat_gameroom->setText(QStringLiteral("Game Lobby Chat Turned Off"));
         return;
     }
-    const RoomSend call =
-        ladderCall(quarn->CurrentUser().Name, Options ? Options->actionColor() : 0);
-    addlinetochat(call.echo.line, call.echo.color);
+    const RoomSend call = ladderCall(quarn->CurrentUser().Name, state.options.actioncolor);
+    ui.addlinetochat(call.echo.line, call.echo.color);
     quarn->SendChat(call.payload);
 }
 
-void Tlobby::MenuItem5Click()
+void ChatInput::MenuItem5Click()
 {
     // The clipboard text goes at the end, wherever the caret stands.
-    if (mychat_gameroom->hasSelectedText())
-        mychat_gameroom->del();
+    if (ui.mychat_gameroom->hasSelectedText())
+        ui.mychat_gameroom->del();
     const QString clip = QApplication::clipboard()->text();
     if (!clip.isEmpty())
-        mychat_gameroom->setText(mychat_gameroom->text() + clip);
-    mychat_gameroom->end(false);
+        ui.mychat_gameroom->setText(ui.mychat_gameroom->text() + clip);
+    ui.mychat_gameroom->end(false);
 }
 
-void Tlobby::TurnOffGameLobbyChat1Click()
+void ChatInput::TurnOffGameLobbyChat1Click()
 {
-    if (Options)
-        Options->setimage(QStringLiteral("image_lobbychat1"), 0);
+    emit optionChangeRequested(QStringLiteral("image_lobbychat1"), 0);
 }
 
 // ---- the lobby-wide input ----
 
-void Tlobby::mychatKeyDown()
+void ChatInput::mychatKeyDown()
 {
-    if (mychat->text() == enterChatHere)
-        mychat->clear();
+    if (ui.mychat->text() == enterChatHere)
+        ui.mychat->clear();
 }
 
-void Tlobby::mychatKeyPress(QChar &Key)
+void ChatInput::mychatKeyPress(QChar &Key)
 {
     if (!quarn->Active()) {
-        Prompts::showMessage(this, notConnected);
+        Prompts::showMessage(window, notConnected);
         return;
     }
     if (Key != QChar(13))
         return;
     if (spamRefused(ChatSpamCount)) {
-        addlinetoalerts(spamPrevention, chatRed);
+        ui.addlinetoalerts(spamPrevention, chatRed);
         ++ChatSpamCount;
     } else {
-        const QString typed = mychat->text();
+        const QString typed = ui.mychat->text();
         if (!typed.isEmpty()) {
-            if (const auto payload = lobbyInput(typed, Options ? Options->textColor() : 0,
-                                                Options ? Options->actionColor() : 0))
+            if (const auto payload =
+                    lobbyInput(typed, state.options.textcolor, state.options.actioncolor))
                 quarn->SendGhat(*payload);
         }
         ++ChatSpamCount;
     }
-    mychat->clear();
+    ui.mychat->clear();
     Key = QChar();
 }
 
-void Tlobby::mychatChange()
+void ChatInput::mychatChange()
 {
-    if (mychat->text().size() > chatInputLimit) {
-        mychat->setText(mychat->text().left(chatInputLimit));
-        mychat->setCursorPosition(0);
+    if (ui.mychat->text().size() > chatInputLimit) {
+        ui.mychat->setText(ui.mychat->text().left(chatInputLimit));
+        ui.mychat->setCursorPosition(0);
     }
 }
 
 // ---- receiving ----
 
-void Tlobby::quarnChatReceived(const QString &Text, const QString &Id)
+void ChatInput::quarnChatReceived(const QString &Text, const QString &Id)
 {
-    if (Options && !Options->lobbychat1())
+    if (!state.options.lobbychat1)
         return;
     if (const auto name = ignoredNotice(Text)) {
-        addlinetochat(ignoringSentence(*name), chatNavy);
+        ui.addlinetochat(ignoringSentence(*name), chatNavy);
         return;
     }
-    if (isHiddenAnnouncement(Text) || listbox_ignored->entries()->contains(Id.toLower()))
+    if (isHiddenAnnouncement(Text) || friends.isIgnored(Id))
         return;
     const ChatPayload payload = splitChatPayload(Text);
     const quint32 color = chatColorOrNavy(payload.colorText);
     if (const auto line = roomLine(Id, FilterWords(payload.text)))
-        addlinetochat(*line, color);
+        ui.addlinetochat(*line, color);
 }
 
-void Tlobby::quarnGhatReceived(const QString &Text, const QString &Id)
+void ChatInput::quarnGhatReceived(const QString &Text, const QString &Id)
 {
     if (const auto name = ignoredNotice(Text)) {
-        Prompts::showMessage(this, ignoringSentence(*name));
+        Prompts::showMessage(window, ignoringSentence(*name));
         return;
     }
-    if (isHiddenAnnouncement(Text) || listbox_ignored->entries()->contains(Id.toLower()))
+    if (isHiddenAnnouncement(Text) || friends.isIgnored(Id))
         return;
     const ChatPayload payload = splitChatPayload(Text);
     const quint32 color = chatColorOrNavy(payload.colorText);
     const QString filtered = FilterWords(payload.text);
     if (const auto body = announcementBody(filtered))
-        showannouncement(Id, *body, color);
+        emit announcementReceived(Id, *body, color);
     else
-        addlinetoalerts(lobbyLine(Id, filtered), color);
+        ui.addlinetoalerts(lobbyLine(Id, filtered), color);
 }

@@ -1,195 +1,237 @@
-// The friends and ignored lists with their menus and settings rewrites, "Join Same Game
-// Lobby", and the moderator commands of the player menu.
+// The friends and ignored lists with their menus and settings rewrites, and the moderator
+// commands of the player menu.
+#include "FriendsAndIgnore.h"
+
 #include "EntryListView.h"
+#include "LobbySettings.h"
+#include "LobbyState.h"
+#include "LobbyUi.h"
 #include "PlayerRecords.h"
 #include "PlayerRowDelegates.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "SettingsStore.h"
-#include "Tlobby.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 
-void Tlobby::setupFriendsAndIgnore()
+FriendsAndIgnore::FriendsAndIgnore(const LobbyContext &context) : LobbySubsystem(context)
 {
-    listbox_ignored->setItemDelegate(
-        new PlainRowDelegate(listbox_ignored->rowHeight(), listbox_ignored));
-    popup_friends = new QMenu(this);
+    ui.listbox_ignored->setItemDelegate(
+        new PlainRowDelegate(ui.listbox_ignored->rowHeight(), ui.listbox_ignored));
+    popup_friends = new QMenu(window);
     popup_friends->setObjectName(QStringLiteral("popup_friends"));
-    SendPrivateMessage2 = popup_friends->addAction(QStringLiteral("Send Private Message"));
+    SendPrivateMessage2 = popup_friends->addAction(QStringLiteral("Send Private Message"), this,
+                                                   &FriendsAndIgnore::sendPrivateMessageClicked);
+    SendPrivateMessage2->setObjectName(QStringLiteral("SendPrivateMessage2"));
     JoinSameGameLobby1 = popup_friends->addAction(QStringLiteral("Join Same Game Lobby"), this,
-                                                  &Tlobby::JoinSameGameLobby1Click);
-    ViewProfile2 =
-        popup_friends->addAction(QStringLiteral("View Profile"), this, &Tlobby::ViewProfile1Click);
+                                                  &FriendsAndIgnore::joinSameGameLobbyClicked);
+    JoinSameGameLobby1->setObjectName(QStringLiteral("JoinSameGameLobby1"));
+    ViewProfile2 = popup_friends->addAction(QStringLiteral("View Profile"), this,
+                                            &FriendsAndIgnore::viewProfileClicked);
+    ViewProfile2->setObjectName(QStringLiteral("ViewProfile2"));
     invitetojoin2 = popup_friends->addAction(QStringLiteral("Invite to"));
+    invitetojoin2->setObjectName(QStringLiteral("invitetojoin2"));
     invitetojoin2->setVisible(false);
     popup_friends->addSeparator();
     RemoveFriend2 = popup_friends->addAction(QStringLiteral("Remove Friend"), this,
-                                             &Tlobby::RemoveFriend2Click);
+                                             &FriendsAndIgnore::RemoveFriend2Click);
+    RemoveFriend2->setObjectName(QStringLiteral("RemoveFriend2"));
     // Invitations come with a later part of the client.
     invitetojoin2->setProperty("laterPart", true);
 
-    popup_ignorelist = new QMenu(this);
+    popup_ignorelist = new QMenu(window);
     popup_ignorelist->setObjectName(QStringLiteral("popup_ignorelist"));
-    DeleteFromIgnoreList1 = popup_ignorelist->addAction(QStringLiteral("Delete From Ignore List"),
-                                                        this, &Tlobby::DeleteFromIgnoreList1Click);
+    DeleteFromIgnoreList1 =
+        popup_ignorelist->addAction(QStringLiteral("Delete From Ignore List"), this,
+                                    &FriendsAndIgnore::DeleteFromIgnoreList1Click);
+    DeleteFromIgnoreList1->setObjectName(QStringLiteral("DeleteFromIgnoreList1"));
 
-    connect(listbox_friends, &EntryListView::pressedRow, this,
+    connect(ui.listbox_friends, &EntryListView::pressedRow, this,
             [this](int row, Qt::MouseButton) { listbox_friendsMouseDown(row); });
-    connect(listbox_friends, &EntryListView::doubleClickedRow, this, [this] { lbnamesDblClick(); });
-    connect(listbox_friends, &EntryListView::contextMenuRow, this,
+    connect(ui.listbox_friends, &EntryListView::doubleClickedRow, this,
+            [this] { emit friendDoubleClicked(); });
+    connect(ui.listbox_friends, &EntryListView::contextMenuRow, this,
             [this](int row, const QPoint &where) {
                 if (listbox_friendsContextPopup(row))
                     popup_friends->popup(where);
             });
-    connect(listbox_ignored, &EntryListView::pressedRow, this,
-            [this](int row, Qt::MouseButton) { ignoredlisttag = row; });
-    connect(listbox_ignored, &EntryListView::contextMenuRow, this,
+    connect(ui.listbox_ignored, &EntryListView::pressedRow, this,
+            [this](int row, Qt::MouseButton) { m_ignoredlisttag = row; });
+    connect(ui.listbox_ignored, &EntryListView::contextMenuRow, this,
             [this](int, const QPoint &where) { popup_ignorelist->popup(where); });
+}
+
+// ---- the lists at login ----
+
+void FriendsAndIgnore::loadLists(const LobbySettings &settings)
+{
+    ui.listbox_friends->clear();
+    ui.listbox_friends->addItems(settings.friends);
+    ui.listbox_ignored->clear();
+    ui.listbox_ignored->addItems(settings.ignored);
+}
+
+void FriendsAndIgnore::clearLists()
+{
+    ui.listbox_friends->clear();
+    ui.listbox_ignored->clear();
 }
 
 // ---- online state ----
 
-void Tlobby::markasonline(const QString &name)
+bool FriendsAndIgnore::friendshownonline(const QString &name) const
+{
+    // Asked several times for each record of a whole server; most players are nobody's friend.
+    if (ui.listbox_friends->count() == 0)
+        return false;
+    return ui.listbox_friends->entries()->contains(friendEntry(name, true));
+}
+
+bool FriendsAndIgnore::friendshownoffline(const QString &name) const
+{
+    if (ui.listbox_friends->count() == 0)
+        return false;
+    return ui.listbox_friends->entries()->contains(friendEntry(name, false));
+}
+
+bool FriendsAndIgnore::isIgnored(const QString &name) const
+{
+    return ui.listbox_ignored->entries()->contains(name.toLower());
+}
+
+void FriendsAndIgnore::markasonline(const QString &name)
 {
     // The newest arrival stands on top: the row goes in first, outside the sorted order.
-    if (listbox_friends->entries()->remove(friendEntry(name, false)))
-        listbox_friends->entries()->insertFirst(friendEntry(name, true));
+    if (ui.listbox_friends->entries()->remove(friendEntry(name, false)))
+        ui.listbox_friends->entries()->insertFirst(friendEntry(name, true));
 }
 
-void Tlobby::markasoffline(const QString &name)
+void FriendsAndIgnore::markasoffline(const QString &name)
 {
-    if (listbox_friends->entries()->remove(friendEntry(name, true)))
-        listbox_friends->addItem(friendEntry(name, false));
+    if (ui.listbox_friends->entries()->remove(friendEntry(name, true)))
+        ui.listbox_friends->addItem(friendEntry(name, false));
 }
 
-QString Tlobby::findplayergame(const QString &name, EntryListView *list)
+void FriendsAndIgnore::repaintFriends()
 {
-    return findlbnamegame(name, list);
+    ui.listbox_friends->viewport()->update();
 }
 
 // ---- settings ----
 
-void Tlobby::rewritefriends()
+void FriendsAndIgnore::rewritefriends()
 {
     try {
-        rewriteList(inifilepath, SettingsList::Friends, listbox_friends->entries()->entries());
+        rewriteList(state.inifilepath, SettingsList::Friends,
+                    ui.listbox_friends->entries()->entries());
     } catch (const std::exception &error) {
-        Prompts::showMessage(this, QString::fromUtf8(error.what()));
+        Prompts::showMessage(window, QString::fromUtf8(error.what()));
     }
 }
 
-void Tlobby::rewriteignored()
+void FriendsAndIgnore::rewriteignored()
 {
     try {
-        rewriteList(inifilepath, SettingsList::Ignored, listbox_ignored->entries()->entries());
+        rewriteList(state.inifilepath, SettingsList::Ignored,
+                    ui.listbox_ignored->entries()->entries());
     } catch (const std::exception &error) {
-        Prompts::showMessage(this, QString::fromUtf8(error.what()));
+        Prompts::showMessage(window, QString::fromUtf8(error.what()));
     }
 }
 
 // ---- the player menu's list commands ----
 
-void Tlobby::AddFriend1Click()
+void FriendsAndIgnore::AddFriend1Click()
 {
+    const QString &selectedplayer = state.selectedplayer;
     if (selectedplayer.isEmpty() || friendshownoffline(selectedplayer) ||
         friendshownonline(selectedplayer))
         return;
     // Picked in a player list, so online.
-    listbox_friends->addItem(friendEntry(selectedplayer, true));
+    ui.listbox_friends->addItem(friendEntry(selectedplayer, true));
     rewritefriends();
-    Prompts::showMessage(this, selectedplayer + QStringLiteral(" added as a Friend."));
+    Prompts::showMessage(window, selectedplayer + QStringLiteral(" added as a Friend."));
 }
 
-void Tlobby::RemoveFriend1Click()
+void FriendsAndIgnore::RemoveFriend1Click()
 {
-    EntryListModel *friends = listbox_friends->entries();
+    const QString &selectedplayer = state.selectedplayer;
+    EntryListModel *friends = ui.listbox_friends->entries();
     if (friends->remove(friendEntry(selectedplayer, false)) ||
         friends->remove(friendEntry(selectedplayer, true)))
-        Prompts::showMessage(this, selectedplayer + QStringLiteral(" removed as a Friend."));
-    friendslisttag = -1;
+        Prompts::showMessage(window, selectedplayer + QStringLiteral(" removed as a Friend."));
+    m_friendslisttag = -1;
     rewritefriends();
 }
 
-void Tlobby::Ignore1Click()
+void FriendsAndIgnore::Ignore1Click()
 {
-    if (selectedplayer.isEmpty())
+    if (state.selectedplayer.isEmpty())
         return;
-    const QString entry = selectedplayer.toLower();
-    if (!listbox_ignored->entries()->contains(entry))
-        listbox_ignored->addItem(entry);
+    const QString entry = state.selectedplayer.toLower();
+    if (!ui.listbox_ignored->entries()->contains(entry))
+        ui.listbox_ignored->addItem(entry);
     rewriteignored();
 }
 
 // ---- the friends list ----
 
-void Tlobby::listbox_friendsMouseDown(int row)
+void FriendsAndIgnore::listbox_friendsMouseDown(int row)
 {
-    friendslisttag = row;
-    const QString entry = row < 0 ? QString() : listbox_friends->entries()->shownEntryAt(row);
-    selectedplayer = friendEntryOnline(entry) ? friendEntryName(entry) : QString();
+    m_friendslisttag = row;
+    const QString entry = row < 0 ? QString() : ui.listbox_friends->entries()->shownEntryAt(row);
+    state.selectedplayer = friendEntryOnline(entry) ? friendEntryName(entry) : QString();
 }
 
-bool Tlobby::listbox_friendsContextPopup(int row)
+bool FriendsAndIgnore::listbox_friendsContextPopup(int row)
 {
-    if (row < 0 || row >= listbox_friends->count())
+    if (row < 0 || row >= ui.listbox_friends->count())
         return false;
-    const bool online = friendEntryOnline(listbox_friends->entries()->shownEntryAt(row));
+    const bool online = friendEntryOnline(ui.listbox_friends->entries()->shownEntryAt(row));
     for (QAction *item : {SendPrivateMessage2, JoinSameGameLobby1, ViewProfile2, invitetojoin2})
         item->setEnabled(online && !item->property("laterPart").toBool());
-    // The hint holds the hosted game's name while the user hosts one.
-    invitetojoin2->setVisible(!invitetojoin2->statusTip().isEmpty());
+    // Shown while the user hosts a game.
+    invitetojoin2->setVisible(!state.hostedGame.isEmpty());
     return true;
 }
 
-void Tlobby::RemoveFriend2Click()
+void FriendsAndIgnore::RemoveFriend2Click()
 {
-    if (friendslisttag >= 0 && friendslisttag < listbox_friends->count()) {
-        listbox_friends->entries()->removeRow(friendslisttag);
-        Prompts::showMessage(this, QStringLiteral("Friend Removed"));
+    if (m_friendslisttag >= 0 && m_friendslisttag < ui.listbox_friends->count()) {
+        ui.listbox_friends->entries()->removeRow(m_friendslisttag);
+        Prompts::showMessage(window, QStringLiteral("Friend Removed"));
     }
-    friendslisttag = -1;
+    m_friendslisttag = -1;
     rewritefriends();
-}
-
-void Tlobby::JoinSameGameLobby1Click()
-{
-    if (selectedplayer.isEmpty() || selectedplayer == quarn->CurrentUser().Name)
-        return;
-    const QString room = findplayergame(selectedplayer, lbnames);
-    image_roomimage->clear();
-    selectedroom = room;
-    quarn->JoinSubject(room);
 }
 
 // ---- the ignored list ----
 
-void Tlobby::DeleteFromIgnoreList1Click()
+void FriendsAndIgnore::DeleteFromIgnoreList1Click()
 {
-    if (ignoredlisttag >= 0 && ignoredlisttag < listbox_ignored->count())
-        listbox_ignored->entries()->removeRow(ignoredlisttag);
-    ignoredlisttag = -1;
+    if (m_ignoredlisttag >= 0 && m_ignoredlisttag < ui.listbox_ignored->count())
+        ui.listbox_ignored->entries()->removeRow(m_ignoredlisttag);
+    m_ignoredlisttag = -1;
     rewriteignored();
 }
 
 // ---- moderator commands ----
 
-void Tlobby::SilenceClick(int minutes)
+void FriendsAndIgnore::SilenceClick(int minutes)
 {
-    quarn->SendAdmin(silenceCommand(quarn->CurrentUser().Name, selectedplayer, minutes));
+    quarn->SendAdmin(silenceCommand(quarn->CurrentUser().Name, state.selectedplayer, minutes));
 }
 
-void Tlobby::RemoveSilence1Click()
+void FriendsAndIgnore::RemoveSilence1Click()
 {
-    quarn->SendAdmin(unsilenceCommand(quarn->CurrentUser().Name, selectedplayer));
+    quarn->SendAdmin(unsilenceCommand(quarn->CurrentUser().Name, state.selectedplayer));
 }
 
-void Tlobby::Kick1Click()
+void FriendsAndIgnore::Kick1Click()
 {
-    const QString target = selectedplayer;
+    const QString target = state.selectedplayer;
     quarn->SendAdmin(bootCommand(quarn->CurrentUser().Name, target));
-    Prompts::showMessage(this, QStringLiteral("You have booted ") + target +
-                                   QStringLiteral(" off the server"));
+    Prompts::showMessage(window, QStringLiteral("You have booted ") + target +
+                                     QStringLiteral(" off the server"));
 }

@@ -1,62 +1,88 @@
 // The games catalogue the server sends after login: it builds the rooms tree's categories and
 // rooms, the download menu's entries with their install states, the Versions page and the
 // alerts window's list of rooms, and passes the newest lobby version on.
+#include "GamesCatalogue.h"
+
 #include "CatalogueText.h"
 #include "DownloadMenu.h"
 #include "GameIconTable.h"
 #include "GameVersions.h"
 #include "InstalledGames.h"
 #include "LobbyPictures.h"
+#include "LobbyState.h"
+#include "LobbyUi.h"
+#include "QuarnConnection.h"
 #include "RoomsTree.h"
-#include "Tlobby.h"
 #include "TextTree.h"
 #include "VersionsPage.h"
 
 #include <QFileInfo>
-#include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 
 #include <algorithm>
 
 namespace {
 
-// The buffer's lines as they were appended (QTextBlock keeps every character as received).
-QString bufferText(const QPlainTextEdit *buffer)
+// The lines of a text as a plain-text buffer keeps them: it breaks at "\r\n", '\n', '\r' and
+// the paragraph and frame separators, so a line that came with a stray '\r' is two lines.
+QStringList bufferLines(const QString &text)
 {
     QStringList lines;
-    for (QTextBlock block = buffer->document()->firstBlock(); block.isValid(); block = block.next())
-        lines << block.text();
-    return lines.join(QLatin1Char('\n'));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        const qsizetype end = i;
+        if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        else if (ch != QLatin1Char('\n') && ch != QLatin1Char('\r') &&
+                 ch != QChar::ParagraphSeparator && ch != QChar(0xfdd0) && ch != QChar(0xfdd1))
+            continue;
+        lines << text.mid(start, end - start);
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
+// A buffer holding no text takes the line as its first; any other starts a new line for it.
+void appendLine(QStringList &lines, const QString &line)
+{
+    if (lines.isEmpty() || (lines.size() == 1 && lines.first().isEmpty()))
+        lines = bufferLines(line);
+    else
+        lines += bufferLines(line);
 }
 
 } // namespace
 
-void Tlobby::wireGamesCatalogue()
+GamesCatalogue::GamesCatalogue(const LobbyContext &context, RoomsTree &rooms)
+    : LobbySubsystem(context), rooms(rooms)
 {
-    popup_download = new DownloadMenu(this);
-    memo16 = new QPlainTextEdit(this);
-    memo16->setObjectName(QStringLiteral("memo16"));
-    memo16->setReadOnly(true);
-    memo16->hide();
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(quarn, &TQuarnConnection::OnGames, this, &Tlobby::quarnGames);
-    connect(button_download, &QPushButton::clicked, this, [this] {
-        popup_download->popup(button_download->mapToGlobal(button_download->rect().bottomRight()));
+    popup_download = new DownloadMenu(window);
+    connect(quarn, &TQuarnConnection::OnConnected, this, &GamesCatalogue::clearCatalogue);
+    connect(quarn, &TQuarnConnection::OnGames, this, &GamesCatalogue::quarnGames);
+    connect(ui.button_download, &QPushButton::clicked, this, [this] {
+        popup_download->popup(
+            ui.button_download->mapToGlobal(ui.button_download->rect().bottomRight()));
     });
 }
 
-void Tlobby::quarnGames(const QString &Text)
+void GamesCatalogue::clearCatalogue()
 {
-    for (const QString &line : splitGamesPayload(Text))
-        Memo1->appendPlainText(line);
-    addgame(bufferText(Memo1));
-    lbsubjects->scrollToTop();
+    m_lines.clear();
 }
 
-void Tlobby::addgame(const QString &text)
+void GamesCatalogue::quarnGames(const QString &Text)
 {
+    for (const QString &line : splitGamesPayload(Text))
+        appendLine(m_lines, line);
+    addgame(m_lines.join(QLatin1Char('\n')));
+    ui.lbsubjects->scrollToTop();
+}
+
+void GamesCatalogue::addgame(const QString &text)
+{
+    TextTree *lbsubjects = ui.lbsubjects;
     lbsubjects->clear();
     for (int i = 0; i < roomCategoryCount; ++i) {
         TextTreeNode *root = lbsubjects->addNode(
@@ -65,10 +91,11 @@ void Tlobby::addgame(const QString &text)
         setnodebold(lbsubjects, root, true);
     }
     QStringList versions = versionsPageHead();
-    if (bufferText(Memo1) != text)
-        Memo1->setPlainText(text);
+    if (m_lines.join(QLatin1Char('\n')) != text)
+        m_lines = bufferLines(text);
 
     auto handToAlerts = [this](const QString &name) {
+        QStringList &alertsgames = state.alertsgames;
         const auto at =
             std::lower_bound(alertsgames.begin(), alertsgames.end(), name, TextTree::textLess);
         if (at == alertsgames.end() || *at != name)
@@ -102,50 +129,48 @@ void Tlobby::addgame(const QString &text)
             break;
         }
         case CatalogueLineKind::Vers:
-            newestlobbyversion = parsed.field1;
+            m_newestlobbyversion = parsed.field1;
             emit lobbyVersionAnnounced(parsed.field1);
             break;
         case CatalogueLineKind::Other:
             break;
         }
     }
-    memo16->setPlainText(versions.join(QLatin1Char('\n')));
+    m_versions = versions.join(QLatin1Char('\n'));
 }
 
-void Tlobby::addtomenu(const QString &category, const QString &name, int icon,
-                       const QString &version, const QString &path)
+void GamesCatalogue::addtomenu(const QString &category, const QString &name, int icon,
+                               const QString &version, const QString &path)
 {
-    bool favourite = false;
-    for (int row = 0; row < listbox_favs->count() && !favourite; ++row)
-        favourite = listbox_favs->item(row)->text().compare(name, Qt::CaseInsensitive) == 0;
+    const bool favourite = state.favs.contains(name, Qt::CaseInsensitive);
     const QString treeCategory = favourite ? QStringLiteral("Favorite") : category;
-    if (TextTreeNode *root = FindRootNode(treeCategory + QStringLiteral(" Games"))) {
+    if (TextTreeNode *root = rooms.FindRootNode(treeCategory + QStringLiteral(" Games"))) {
         const auto known = roomCategoryOfWord(treeCategory);
-        const QString flag = known ? expandedflags[size_t(*known)] : QString();
+        const QString flag = known ? state.expandedflags[size_t(*known)] : QString();
         if (isExpanded(flag))
             expandWithEverythingBelow(root);
         else
             root->setExpanded(false);
-        lbsubjects->addNode(root, name, {icon, LobbyPictures::gameIcon(icon)});
+        ui.lbsubjects->addNode(root, name, {icon, LobbyPictures::gameIcon(icon)});
     }
     // An entry is made once; its install state is that of its first build.
     if (popup_download->entry(name))
         return;
-    const int state = checkregistry2(baseName(name), version);
-    popup_download->addEntry(category, name, icon, path, state, isHiddenEntry(name));
+    const int installed = checkregistry2(baseName(name), version);
+    popup_download->addEntry(category, name, icon, path, installed, isHiddenEntry(name));
 }
 
-int Tlobby::checkregistry2(const QString &baseName, const QString &version) const
+int GamesCatalogue::checkregistry2(const QString &baseName, const QString &version) const
 {
     return installState(InstalledGames().lookup(baseName).version, version);
 }
 
-bool Tlobby::checkregistry(const QString &baseName)
+bool GamesCatalogue::checkregistry(const QString &baseName)
 {
     const QString path = InstalledGames().lookup(baseName).installPath;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    gameprogram = path;
-    button_host->setToolTip(path);
+    m_gameprogram = path;
+    ui.button_host->setToolTip(path);
     return true;
 }

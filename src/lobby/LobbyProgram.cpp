@@ -21,7 +21,8 @@ LobbyProgram::LobbyProgram()
     m_order << chatlog->objectName();
     auto *entered = new Tenteredalert(m_lobby.get());
     m_order << entered->objectName();
-    auto *alertList = new Talerts(m_lobby->watchedrooms, *m_lobby->listbox_alertfrom, m_lobby.get());
+    auto *alertList =
+        new Talerts(m_lobby->state().watchedrooms, m_lobby->state().enteredAlerts, m_lobby.get());
     m_order << alertList->objectName();
     m_lobby->attachChatWindows(chatlog, entered, alertList);
 }

@@ -1,18 +1,21 @@
 // The two player lists: everyone online (lbnames) and the players of the user's room
 // (listbox_gameroom), kept from the server's player messages; their notices, enter alerts,
 // captions, drawing, selection and the player menu.
-#include "ChatView.h"
+#include "PlayerLists.h"
+
 #include "EntryListView.h"
+#include "FriendsAndIgnore.h"
 #include "GameIconTable.h"
-#include "Optionsform.h"
+#include "LobbyState.h"
+#include "LobbyUi.h"
 #include "PlayerRecords.h"
 #include "PlayerRowDelegates.h"
+#include "QuarnConnection.h"
+#include "RoomsTree.h"
 #include "TextTree.h"
-#include "Tlobby.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QTimer>
 
@@ -23,48 +26,65 @@ const QString lobbyRoom = QStringLiteral("Lobby Chat");
 constexpr int burstThreshold = 32;
 } // namespace
 
-void Tlobby::setupPlayerLists()
+PlayerLists::PlayerLists(const LobbyContext &context, FriendsAndIgnore &friends, RoomsTree &rooms)
+    : LobbySubsystem(context), friends(friends), rooms(rooms)
 {
     RowLookups lookups;
     lookups.messageWaiting = [this](const QString &name) {
-        return !listbox_messagefrom->findItems(name, Qt::MatchFixedString).isEmpty();
+        return state.waitingMessageFrom(name) >= 0;
     };
-    lookups.friendOnline = [this](const QString &name) { return friendshownonline(name); };
-    lookups.roomOf = [this](const QString &name) { return findplayergame(name, lbnames); };
-    lookups.currentRoom = [this] { return label_gamename->text(); };
+    lookups.friendOnline = [this](const QString &name) {
+        return this->friends.friendshownonline(name);
+    };
+    lookups.roomOf = [this](const QString &name) { return findplayergame(name); };
+    lookups.currentRoom = [this] { return state.currentRoom; };
     lookups.gameImage = [](const QString &title) { return getgameimage(title); };
-    lbnames->setItemDelegate(new PlayerRowDelegate(lookups, lbnames->rowHeight(), lbnames));
-    listbox_gameroom->setItemDelegate(
-        new PlayerRowDelegate(lookups, listbox_gameroom->rowHeight(), listbox_gameroom));
-    listbox_friends->setItemDelegate(
-        new FriendRowDelegate(lookups, listbox_friends->rowHeight(), listbox_friends));
+    ui.lbnames->setItemDelegate(
+        new PlayerRowDelegate(lookups, ui.lbnames->rowHeight(), ui.lbnames));
+    ui.listbox_gameroom->setItemDelegate(
+        new PlayerRowDelegate(lookups, ui.listbox_gameroom->rowHeight(), ui.listbox_gameroom));
+    ui.listbox_friends->setItemDelegate(
+        new FriendRowDelegate(lookups, ui.listbox_friends->rowHeight(), ui.listbox_friends));
 
-    popup_player = new QMenu(this);
+    popup_player = new QMenu(window);
     popup_player->setObjectName(QStringLiteral("popup_player"));
-    SendPrivateMessage1 = popup_player->addAction(QStringLiteral("Send Private Message"));
-    ViewProfile1 =
-        popup_player->addAction(QStringLiteral("View Profile"), this, &Tlobby::ViewProfile1Click);
+    SendPrivateMessage1 = popup_player->addAction(QStringLiteral("Send Private Message"), this,
+                                                  &PlayerLists::sendPrivateMessageClicked);
+    SendPrivateMessage1->setObjectName(QStringLiteral("SendPrivateMessage1"));
+    ViewProfile1 = popup_player->addAction(QStringLiteral("View Profile"), this,
+                                           &PlayerLists::ViewProfile1Click);
+    ViewProfile1->setObjectName(QStringLiteral("ViewProfile1"));
     InviteToJoin1 = popup_player->addAction(QStringLiteral("Invite To Join"));
+    InviteToJoin1->setObjectName(QStringLiteral("InviteToJoin1"));
     InviteToJoin1->setVisible(false);
     popup_player->addSeparator();
-    AddFriend1 =
-        popup_player->addAction(QStringLiteral("Add Friend"), this, &Tlobby::AddFriend1Click);
-    RemoveFriend1 =
-        popup_player->addAction(QStringLiteral("Remove Friend"), this, &Tlobby::RemoveFriend1Click);
-    Ignore1 = popup_player->addAction(QStringLiteral("Ignore"), this, &Tlobby::Ignore1Click);
+    AddFriend1 = popup_player->addAction(QStringLiteral("Add Friend"), &friends,
+                                         &FriendsAndIgnore::AddFriend1Click);
+    AddFriend1->setObjectName(QStringLiteral("AddFriend1"));
+    RemoveFriend1 = popup_player->addAction(QStringLiteral("Remove Friend"), &friends,
+                                            &FriendsAndIgnore::RemoveFriend1Click);
+    RemoveFriend1->setObjectName(QStringLiteral("RemoveFriend1"));
+    Ignore1 = popup_player->addAction(QStringLiteral("Ignore"), &friends,
+                                      &FriendsAndIgnore::Ignore1Click);
+    Ignore1->setObjectName(QStringLiteral("Ignore1"));
     Silence1 = popup_player->addMenu(QStringLiteral("Silence"));
+    Silence1->setObjectName(QStringLiteral("Silence1"));
     for (int minutes : {5, 30, 60}) {
-        QAction *item = Silence1->addAction(QStringLiteral("%1 Minutes").arg(minutes), this,
-                                            [this, minutes] { SilenceClick(minutes); });
+        QAction *item =
+            Silence1->addAction(QStringLiteral("%1 Minutes").arg(minutes), &friends,
+                                [target = &friends, minutes] { target->SilenceClick(minutes); });
         item->setData(minutes);
     }
-    RemoveSilence1 = popup_player->addAction(QStringLiteral("Remove Silence"), this,
-                                             &Tlobby::RemoveSilence1Click);
-    Kick1 = popup_player->addAction(QStringLiteral("Kick"), this, &Tlobby::Kick1Click);
+    RemoveSilence1 = popup_player->addAction(QStringLiteral("Remove Silence"), &friends,
+                                             &FriendsAndIgnore::RemoveSilence1Click);
+    RemoveSilence1->setObjectName(QStringLiteral("RemoveSilence1"));
+    Kick1 =
+        popup_player->addAction(QStringLiteral("Kick"), &friends, &FriendsAndIgnore::Kick1Click);
+    Kick1->setObjectName(QStringLiteral("Kick1"));
     // Invitations come with a later part of the client.
     InviteToJoin1->setEnabled(false);
 
-    for (EntryListView *list : {lbnames, listbox_gameroom}) {
+    for (EntryListView *list : {ui.lbnames, ui.listbox_gameroom}) {
         connect(list, &EntryListView::pressedRow, this,
                 [this, list](int row, Qt::MouseButton) { lbnamesMouseDown(list, row); });
         connect(list, &EntryListView::doubleClickedRow, this, [this] { lbnamesDblClick(); });
@@ -73,45 +93,43 @@ void Tlobby::setupPlayerLists()
                 popup_player->popup(where);
         });
     }
-    connect(quarn, &TQuarnConnection::OnAddUser, this, &Tlobby::quarnAddUser);
-    connect(quarn, &TQuarnConnection::OnRemoveUser, this, &Tlobby::quarnRemoveUser);
-    connect(quarn, &TQuarnConnection::OnGRemoveUser, this, &Tlobby::quarnGRemoveUser);
+    connect(quarn, &TQuarnConnection::OnAddUser, this, &PlayerLists::quarnAddUser);
+    connect(quarn, &TQuarnConnection::OnRemoveUser, this, &PlayerLists::quarnRemoveUser);
+    connect(quarn, &TQuarnConnection::OnGRemoveUser, this, &PlayerLists::quarnGRemoveUser);
     // The players of a joined room come in one message: freeze both lists for it.
     connect(quarn, &TQuarnConnection::OnJoinSubject, this, [this] { beginplayerburst(); });
     connect(quarn, &TQuarnConnection::joinSubjectPlayerCount, this, [this](int players) {
-        lbnames->entries()->reserve(lbnames->count() + players);
-        listbox_gameroom->entries()->reserve(players);
-        lbsubjects->reserveTexts(players);
+        ui.lbnames->entries()->reserve(ui.lbnames->count() + players);
+        ui.listbox_gameroom->entries()->reserve(players);
+        ui.lbsubjects->reserveTexts(players);
     });
-
-    setupFriendsAndIgnore();
 }
 
 // ---- bursts ----
 
-void Tlobby::beginplayerburst()
+void PlayerLists::beginplayerburst()
 {
     if (m_playerBurst)
         return;
     m_playerBurst = true;
-    lbnames->beginBurst();
-    listbox_gameroom->beginBurst();
-    QTimer::singleShot(0, this, &Tlobby::endplayerburst);
+    ui.lbnames->beginBurst();
+    ui.listbox_gameroom->beginBurst();
+    QTimer::singleShot(0, this, &PlayerLists::endplayerburst);
 }
 
-void Tlobby::endplayerburst()
+void PlayerLists::endplayerburst()
 {
     if (!m_playerBurst)
         return;
     m_playerBurst = false;
     m_updatesThisPass = 0;
-    lbnames->endBurst();
-    listbox_gameroom->endBurst();
+    ui.lbnames->endBurst();
+    ui.listbox_gameroom->endBurst();
     if (m_captionsPending)
         setplayercaptions();
 }
 
-void Tlobby::countplayerupdate()
+void PlayerLists::countplayerupdate()
 {
     if (m_playerBurst)
         return;
@@ -123,57 +141,47 @@ void Tlobby::countplayerupdate()
 
 // ---- look-ups ----
 
-int Tlobby::findlbname(const QString &name, EntryListView *list)
+int PlayerLists::findlbname(const QString &name, EntryListView *list) const
 {
     return list->entries()->rowOf(name);
 }
 
-QString Tlobby::findlbnamegame(const QString &name, EntryListView *list)
+QString PlayerLists::findlbnamegame(const QString &name, EntryListView *list) const
 {
     const QString entry = list->entries()->find(name);
     return entry.isNull() ? QString() : playerEntryRoom(entry);
 }
 
-bool Tlobby::friendshownonline(const QString &name) const
+QString PlayerLists::findplayergame(const QString &name) const
 {
-    // Asked several times for each record of a whole server; most players are nobody's friend.
-    if (listbox_friends->count() == 0)
-        return false;
-    return listbox_friends->entries()->contains(friendEntry(name, true));
+    return findlbnamegame(name, ui.lbnames);
 }
 
-bool Tlobby::friendshownoffline(const QString &name) const
+int PlayerLists::showchoice() const
 {
-    if (listbox_friends->count() == 0)
-        return false;
-    return listbox_friends->entries()->contains(friendEntry(name, false));
+    return state.options.show;
 }
 
-int Tlobby::showchoice() const
+void PlayerLists::writeplayernotice(const QString &name, const QString &line, bool toRoom)
 {
-    return Options ? Options->showChoice() : -1;
-}
-
-void Tlobby::writeplayernotice(const QString &name, const QString &line, bool toRoom)
-{
-    const auto colour =
-        noticeColour(friendshownonline(name), friendshownoffline(name), showchoice());
+    const auto colour = noticeColour(friends.friendshownonline(name),
+                                     friends.friendshownoffline(name), showchoice());
     if (!colour)
         return;
     if (toRoom)
-        addlinetochat(line, *colour);
+        ui.addlinetochat(line, *colour);
     else
-        addlinetoalerts(line, *colour);
+        ui.addlinetoalerts(line, *colour);
 }
 
-void Tlobby::playfriendsound(const QString &name)
+void PlayerLists::playfriendsound(const QString &name)
 {
-    if ((friendshownonline(name) || friendshownoffline(name)) && Options &&
-        Options->flashfriends1())
+    if ((friends.friendshownonline(name) || friends.friendshownoffline(name)) &&
+        state.options.flashfriends1)
         playsounds(QStringLiteral("friends"));
 }
 
-void Tlobby::setplayercaptions()
+void PlayerLists::setplayercaptions()
 {
     // Inside a burst the lists show nothing new yet; the captions follow at its end.
     if (m_playerBurst) {
@@ -181,55 +189,58 @@ void Tlobby::setplayercaptions()
         return;
     }
     m_captionsPending = false;
-    label_gamelist->setText(QStringLiteral("Players in Lobby(%1)").arg(listbox_gameroom->count()));
-    label_playerslist->setText(QStringLiteral("Players Online(%1)").arg(lbnames->count()));
+    ui.label_gamelist->setText(
+        QStringLiteral("Players in Lobby(%1)").arg(ui.listbox_gameroom->count()));
+    ui.label_playerslist->setText(QStringLiteral("Players Online(%1)").arg(ui.lbnames->count()));
 }
 
 // ---- the server's player messages ----
 
-void Tlobby::quarnAddUser(const QString &Text)
+void PlayerLists::quarnAddUser(const QString &Text)
 {
     const PlayerRecord record = parsePlayerRecord(Text);
     if (record.name.isEmpty())
         return;
     countplayerupdate();
     updatethelist(lbnamesEntry(record), record.name, record.room);
-    if (!record.room.isEmpty() && record.room != lobbyRoom && record.room == label_gamename->text())
+    if (!record.room.isEmpty() && record.room != lobbyRoom && record.room == state.currentRoom)
         updatethegamesplayerslist(gameroomEntry(record), record.name);
-    updatethegameslist(record.name, record.room);
-    sethostedgame(record.name, record.game);
-    if (friendshownoffline(record.name))
-        markasonline(record.name);
-    else if (friendshownonline(record.name))
-        listbox_friends->viewport()->update();
+    rooms.updatethegameslist(record.name, record.room);
+    rooms.sethostedgame(record.name, record.game);
+    if (friends.friendshownoffline(record.name))
+        friends.markasonline(record.name);
+    else if (friends.friendshownonline(record.name))
+        friends.repaintFriends();
     setplayercaptions();
 }
 
-void Tlobby::updatethelist(const QString &entry)
+void PlayerLists::updatethelist(const QString &entry)
 {
     updatethelist(entry, playerEntryName(entry), playerEntryRoom(entry));
 }
 
-void Tlobby::updatethelist(const QString &entry, const QString &name, const QString &room)
+void PlayerLists::updatethelist(const QString &entry, const QString &name, const QString &room)
 {
+    EntryListView *lbnames = ui.lbnames;
     const bool burst = lbnames->inBurst();
     const EntryListView::Position position =
         burst ? EntryListView::Position() : lbnames->position();
     const QString old = lbnames->entries()->addIfAbsent(entry, name);
     if (!old.isNull()) {
         lbnames->entries()->remove(name);
-        if (playerEntryRoom(old) != room && room != label_gamename->text() &&
-            watchedrooms.contains(room, Qt::CaseInsensitive) && name != quarn->CurrentUser().Name) {
+        if (playerEntryRoom(old) != room && room != state.currentRoom &&
+            state.watchedrooms.contains(room, Qt::CaseInsensitive) &&
+            name != quarn->CurrentUser().Name) {
             const QString alert = enterAlertRecord(room, name);
-            if (listbox_alertfrom->findItems(alert, Qt::MatchFixedString).isEmpty()) {
-                listbox_alertfrom->addItem(alert);
+            if (!state.enteredAlerts.contains(alert, Qt::CaseInsensitive)) {
+                state.enteredAlerts.append(alert);
                 playsounds(QStringLiteral("enteralert"));
             }
         }
         lbnames->entries()->add(entry, name);
     } else {
         // Added already; a newcomer is announced.
-        if (!joiningsubject)
+        if (!state.joiningsubject)
             writeplayernotice(name, name + QStringLiteral(" has connected."), false);
         playfriendsound(name);
     }
@@ -237,18 +248,19 @@ void Tlobby::updatethelist(const QString &entry, const QString &name, const QStr
         lbnames->restorePosition(position);
 }
 
-void Tlobby::updatethegamesplayerslist(const QString &entry)
+void PlayerLists::updatethegamesplayerslist(const QString &entry)
 {
     updatethegamesplayerslist(entry, playerEntryName(entry));
 }
 
-void Tlobby::updatethegamesplayerslist(const QString &entry, const QString &name)
+void PlayerLists::updatethegamesplayerslist(const QString &entry, const QString &name)
 {
+    EntryListView *listbox_gameroom = ui.listbox_gameroom;
     const bool burst = listbox_gameroom->inBurst();
     const EntryListView::Position position =
         burst ? EntryListView::Position() : listbox_gameroom->position();
     if (!listbox_gameroom->entries()->remove(name)) {
-        if (!joiningsubject)
+        if (!state.joiningsubject)
             writeplayernotice(name, name + QStringLiteral(" has joined the lobby."), true);
         playfriendsound(name);
     }
@@ -257,64 +269,95 @@ void Tlobby::updatethegamesplayerslist(const QString &entry, const QString &name
         listbox_gameroom->restorePosition(position);
 }
 
-void Tlobby::quarnRemoveUser(const QString &Text)
+void PlayerLists::quarnRemoveUser(const QString &Text)
 {
     removeuser(Text);
 }
 
-void Tlobby::removeuser(const QString &name)
+void PlayerLists::removeuser(const QString &name)
 {
+    EntryListView *listbox_gameroom = ui.listbox_gameroom;
     const EntryListView::Position position = listbox_gameroom->position();
     if (listbox_gameroom->entries()->remove(name)) {
         if (!listbox_gameroom->inBurst())
             listbox_gameroom->restorePosition(position);
         writeplayernotice(name, name + QStringLiteral(" has left the room."), true);
     }
-    removeplayerfromroomstree(name);
+    rooms.removeplayerfromroomstree(name);
     setplayercaptions();
 }
 
-void Tlobby::quarnGRemoveUser(const QString &Text)
+void PlayerLists::quarnGRemoveUser(const QString &Text)
 {
     const QString &name = Text;
+    EntryListView *lbnames = ui.lbnames;
     const EntryListView::Position position = lbnames->position();
     if (lbnames->entries()->remove(name)) {
         if (!lbnames->inBurst())
             lbnames->restorePosition(position);
         writeplayernotice(name, name + QStringLiteral(" has disconnected."), false);
-        if (friendshownonline(name))
-            markasoffline(name);
+        if (friends.friendshownonline(name))
+            friends.markasoffline(name);
     }
-    removeplayerfromroomstree(name);
-    removefromgamestreeview(name + QStringLiteral(" - ") + label_gamename->text());
-    removefromgamestreeview(name);
-    if (!name.isEmpty() && closeRelaySlotsOf)
-        closeRelaySlotsOf(name);
+    rooms.removeplayerfromroomstree(name);
+    rooms.removefromgamestreeview(name + QStringLiteral(" - ") + state.currentRoom);
+    rooms.removefromgamestreeview(name);
+    if (!name.isEmpty())
+        emit playerLeftServer(name);
     setplayercaptions();
+}
+
+// ---- what other lists ask of these ----
+
+void PlayerLists::movetotop(const QString &name)
+{
+    for (EntryListView *list : {ui.lbnames, ui.listbox_gameroom}) {
+        const int row = findlbname(name, list);
+        if (row < 0)
+            continue;
+        const QString entry = list->entries()->entryAt(row);
+        list->entries()->removeRow(row);
+        list->entries()->insertFirst(entry);
+        list->scrollToTop();
+    }
+}
+
+void PlayerLists::repaintLists()
+{
+    ui.lbnames->viewport()->update();
+    ui.listbox_gameroom->viewport()->update();
+    friends.repaintFriends();
+}
+
+void PlayerLists::clearLists()
+{
+    ui.lbnames->clear();
+    ui.listbox_gameroom->clear();
 }
 
 // ---- pressing, double-clicking and the player menu ----
 
-void Tlobby::lbnamesMouseDown(EntryListView *list, int row)
+void PlayerLists::lbnamesMouseDown(EntryListView *list, int row)
 {
-    selectedplayer = row < 0 ? QString() : playerEntryName(list->entries()->shownEntryAt(row));
+    state.selectedplayer =
+        row < 0 ? QString() : playerEntryName(list->entries()->shownEntryAt(row));
 }
 
-void Tlobby::lbnamesDblClick()
+void PlayerLists::lbnamesDblClick()
 {
-    const auto waiting = listbox_messagefrom->findItems(selectedplayer, Qt::MatchFixedString);
-    if (!selectedplayer.isEmpty() && !waiting.isEmpty()) {
-        if (showWaitingMessage)
-            showWaitingMessage(listbox_messagefrom->row(waiting.first()));
+    const QString &selectedplayer = state.selectedplayer;
+    const int waiting = state.waitingMessageFrom(selectedplayer);
+    if (!selectedplayer.isEmpty() && waiting >= 0) {
+        emit waitingMessageRequested(waiting);
         return;
     }
-    if (!selectedplayer.isEmpty() && selectedplayer != quarn->CurrentUser().Name &&
-        openPrivateMessage)
-        openPrivateMessage(selectedplayer);
+    if (!selectedplayer.isEmpty() && selectedplayer != quarn->CurrentUser().Name)
+        emit privateMessageRequested(selectedplayer);
 }
 
-bool Tlobby::lbnamesContextPopup()
+bool PlayerLists::lbnamesContextPopup()
 {
+    const QString &selectedplayer = state.selectedplayer;
     if (selectedplayer.isEmpty())
         return false;
     const bool moderator = isModeratorLevel(quarn->CurrentUser().Level);
@@ -327,13 +370,24 @@ bool Tlobby::lbnamesContextPopup()
     Ignore1->setEnabled(other);
     ViewProfile1->setEnabled(true);
     RemoveFriend1->setEnabled(true);
-    // The hint holds the hosted game's name while the user hosts one.
-    InviteToJoin1->setVisible(!InviteToJoin1->statusTip().isEmpty());
+    // Shown while the user hosts a game.
+    InviteToJoin1->setVisible(!state.hostedGame.isEmpty());
     return true;
 }
 
-void Tlobby::ViewProfile1Click()
+void PlayerLists::ViewProfile1Click()
 {
-    if (!selectedplayer.isEmpty())
-        quarn->RequestUserInfo(selectedplayer);
+    if (!state.selectedplayer.isEmpty())
+        quarn->RequestUserInfo(state.selectedplayer);
+}
+
+void PlayerLists::JoinSameGameLobby1Click()
+{
+    const QString &selectedplayer = state.selectedplayer;
+    if (selectedplayer.isEmpty() || selectedplayer == quarn->CurrentUser().Name)
+        return;
+    const QString room = findplayergame(selectedplayer);
+    ui.image_roomimage->clear();
+    state.selectedroom = room;
+    quarn->JoinSubject(room);
 }

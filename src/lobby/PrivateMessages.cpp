@@ -1,18 +1,20 @@
 // Private messages: the waiting queue, the message windows and the log.
+#include "PrivateMessages.h"
+
 #include "ChatText.h"
 #include "ChatView.h"
+#include "FriendsAndIgnore.h"
+#include "LobbyState.h"
+#include "LobbyUi.h"
 #include "MessageText.h"
 #include "MessageWindows.h"
-#include "Optionsform.h"
+#include "QuarnConnection.h"
 #include "SettingsStore.h"
-#include "Tlobby.h"
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QScreen>
 #include <QTime>
-#include <QToolButton>
 
 namespace {
 QSize screenSize()
@@ -22,91 +24,101 @@ QSize screenSize()
 }
 
 // Message windows stand on their own on the desktop; they go when the lobby goes.
-void tieToLobby(QWidget *window, Tlobby *lobby)
+void tieToLobby(QWidget *messageWindow, QWidget *lobby)
 {
-    QObject::connect(lobby, &QObject::destroyed, window, [window] { delete window; });
+    QObject::connect(lobby, &QObject::destroyed, messageWindow,
+                     [messageWindow] { delete messageWindow; });
 }
 } // namespace
 
-void Tlobby::addlinetolog(const QString &line, quint32 color)
+PrivateMessages::PrivateMessages(const LobbyContext &context, const FriendsAndIgnore &friends)
+    : LobbySubsystem(context), friends(friends)
 {
-    if (!chatlog)
-        attachChatWindows(nullptr, enteredalert, alerts);
-    chatlog->addlinetolog(line, color, Options && Options->pmlog());
+    ui.menu_turnoffpm->setCheckable(true);
+    ui.menu_turnoffpm->setChecked(false);
+    ui.menu_turnoffpm->setEnabled(true);
+    ui.menu_pmlog->setEnabled(true);
+    connect(ui.menu_pmlog, &QAction::triggered, this, &PrivateMessages::chatlogClick);
+    connect(quarn, &TQuarnConnection::OnPmesReceived, this, &PrivateMessages::quarnPmesReceived);
 }
 
-void Tlobby::quarnPmesReceived(const QString &Text, const QString &Id)
+void PrivateMessages::attachLog(Tchatlog *log)
 {
-    if (menu_turnoffpm->isChecked()) {
+    chatlog = log ? log : (chatlog ? chatlog : new Tchatlog(window));
+}
+
+Tchatlog *PrivateMessages::log()
+{
+    if (!chatlog)
+        attachLog(nullptr);
+    return chatlog;
+}
+
+void PrivateMessages::addlinetolog(const QString &line, quint32 color)
+{
+    log()->addlinetolog(line, color, state.options.pmlog);
+}
+
+void PrivateMessages::quarnPmesReceived(const QString &Text, const QString &Id)
+{
+    if (ui.menu_turnoffpm->isChecked()) {
         // A refusal is not answered: two clients with messages off would otherwise answer
         // each other for as long as both are connected.
         if (!isPmRefusal(Text))
             quarn->SendPmes(pmRefusalPayload(Id));
         return;
     }
-    if (listbox_ignored->entries()->contains(Id.toLower()))
+    if (friends.isIgnored(Id))
         return;
-    addlinetoalerts(Id + QStringLiteral(" sent you a PM"), chatBlue);
-    listbox_messages->addItem(Text);
-    listbox_messagefrom->addItem(Id);
-    for (EntryListView *list : {lbnames, listbox_gameroom}) {
-        const int row = findlbname(Id, list);
-        if (row < 0)
-            continue;
-        const QString entry = list->entries()->entryAt(row);
-        list->entries()->removeRow(row);
-        list->entries()->insertFirst(entry);
-        list->scrollToTop();
-    }
-    listbox_friends->viewport()->update();
-    if (Options && Options->pmsound1())
+    ui.addlinetoalerts(Id + QStringLiteral(" sent you a PM"), chatBlue);
+    state.waitingMessages.append({Id, Text});
+    emit messageArrived(Id);
+    emit waitingMessagesChanged();
+    if (state.options.pmsound1)
         playsounds(QStringLiteral("private"));
 }
 
-void Tlobby::showaprivatemessage(int index)
+void PrivateMessages::showaprivatemessage(int index)
 {
-    if (index < 0 || index >= listbox_messagefrom->count())
+    if (index < 0 || index >= state.waitingMessages.size())
         return;
     ++MessageWindowCount;
-    auto *window = new Tprivatemessagefrom;
-    window->setObjectName(QStringLiteral("pmfrom") + QString::number(MessageWindowCount));
-    tieToLobby(window, this);
-    messageWindows.append(window);
-    const QStringList logged = window->loadmessage(listbox_messagefrom->item(index)->text(),
-                                                   listbox_messages->item(index)->text());
+    auto *from = new Tprivatemessagefrom;
+    from->setObjectName(QStringLiteral("pmfrom") + QString::number(MessageWindowCount));
+    tieToLobby(from, window);
+    messageWindows.append(from);
+    const WaitingMessage waiting = state.waitingMessages.at(index);
+    const QStringList logged = from->loadmessage(waiting.from, waiting.text);
     for (const QString &line : logged)
         addlinetolog(line, chatNavy);
-    QPoint place(pmPositions.pmfromleft, pmPositions.pmfromtop);
-    window->move(placePmWindow(place, screenSize()));
-    pmPositions.pmfromleft = place.x();
-    pmPositions.pmfromtop = place.y();
-    connect(window, &Tprivatemessagefrom::replyRequested, this, &Tlobby::createtomessage);
-    connect(window, &Tprivatemessagefrom::closedAt, this, [this](const QPoint &at) {
-        pmPositions.pmfromleft = at.x();
-        pmPositions.pmfromtop = at.y();
+    QPoint place(state.pmPositions.pmfromleft, state.pmPositions.pmfromtop);
+    from->move(placePmWindow(place, screenSize()));
+    state.pmPositions.pmfromleft = place.x();
+    state.pmPositions.pmfromtop = place.y();
+    connect(from, &Tprivatemessagefrom::replyRequested, this, &PrivateMessages::createtomessage);
+    connect(from, &Tprivatemessagefrom::closedAt, this, [this](const QPoint &at) {
+        state.pmPositions.pmfromleft = at.x();
+        state.pmPositions.pmfromtop = at.y();
     });
-    delete listbox_messagefrom->takeItem(index);
-    delete listbox_messages->takeItem(index);
-    for (QWidget *list : {static_cast<QWidget *>(lbnames), static_cast<QWidget *>(listbox_gameroom),
-                          static_cast<QWidget *>(listbox_friends)})
-        static_cast<QAbstractScrollArea *>(list)->viewport()->update();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    state.waitingMessages.removeAt(index);
+    emit waitingMessagesChanged();
+    from->show();
+    from->raise();
+    from->activateWindow();
 }
 
-void Tlobby::createtomessage(const QString &name)
+void PrivateMessages::createtomessage(const QString &name)
 {
     ++MessageWindowCount;
-    auto *window = new Tprivatemessageto(name, Options && Options->sentwithenter1());
-    window->setObjectName(QStringLiteral("pmto") + QString::number(MessageWindowCount));
-    tieToLobby(window, this);
-    messageWindows.append(window);
-    QPoint place(pmPositions.pmtoleft, pmPositions.pmtotop);
-    window->move(placePmWindow(place, screenSize()));
-    pmPositions.pmtoleft = place.x();
-    pmPositions.pmtotop = place.y();
-    connect(window, &Tprivatemessageto::sendRequested, this,
+    auto *to = new Tprivatemessageto(name, state.options.sentwithenter1);
+    to->setObjectName(QStringLiteral("pmto") + QString::number(MessageWindowCount));
+    tieToLobby(to, window);
+    messageWindows.append(to);
+    QPoint place(state.pmPositions.pmtoleft, state.pmPositions.pmtotop);
+    to->move(placePmWindow(place, screenSize()));
+    state.pmPositions.pmtoleft = place.x();
+    state.pmPositions.pmtotop = place.y();
+    connect(to, &Tprivatemessageto::sendRequested, this,
             [this](const QString &recipient, const QStringList &lines) {
                 const QString time = pmTimeText(QTime::currentTime());
                 addlinetolog(pmSentHeading(time, recipient), chatMaroon);
@@ -114,61 +126,43 @@ void Tlobby::createtomessage(const QString &name)
                     addlinetolog(line, chatMaroon);
                 quarn->SendPmes(pmPayload(recipient, pmMessage(time, lines)));
             });
-    connect(window, &Tprivatemessageto::closedAt, this, [this](const QPoint &at, bool enterSends) {
+    connect(to, &Tprivatemessageto::closedAt, this, [this](const QPoint &at, bool enterSends) {
         try {
-            writeSentwithenter(inifilepath, enterSends);
+            writeSentwithenter(state.inifilepath, enterSends);
         } catch (const std::exception &) {
             // The box's state still holds for this run; the file keeps the old one.
         }
-        if (Options)
-            Options->setimage(QStringLiteral("image_sentwithenter1"), enterSends ? 1 : 0);
-        pmPositions.pmtoleft = at.x();
-        pmPositions.pmtotop = at.y();
+        emit optionChangeRequested(QStringLiteral("image_sentwithenter1"), enterSends ? 1 : 0);
+        state.pmPositions.pmtoleft = at.x();
+        state.pmPositions.pmtotop = at.y();
     });
-    window->show();
-    window->raise();
-    window->activateWindow();
+    to->show();
+    to->raise();
+    to->activateWindow();
 }
 
-void Tlobby::SendPrivateMessage1Click()
+void PrivateMessages::SendPrivateMessage1Click()
 {
-    if (!selectedplayer.isEmpty())
-        createtomessage(selectedplayer);
+    if (!state.selectedplayer.isEmpty())
+        createtomessage(state.selectedplayer);
 }
 
-void Tlobby::SendPrivateMessage2Click()
+void PrivateMessages::SendPrivateMessage2Click()
 {
-    if (!selectedplayer.isEmpty() && selectedplayer != quarn->CurrentUser().Name)
-        createtomessage(selectedplayer);
+    if (!state.selectedplayer.isEmpty() && state.selectedplayer != quarn->CurrentUser().Name)
+        createtomessage(state.selectedplayer);
 }
 
-void Tlobby::TurnOffPrivateMessages1Click()
+void PrivateMessages::TurnOffPrivateMessages1Click()
 {
     // The menu item is checkable, so triggering it toggles the mark; it is not stored.
-    menu_turnoffpm->trigger();
+    ui.menu_turnoffpm->trigger();
 }
 
-void Tlobby::setupPrivateMessages()
+void PrivateMessages::chatlogClick()
 {
-    menu_turnoffpm->setCheckable(true);
-    menu_turnoffpm->setChecked(false);
-    menu_turnoffpm->setEnabled(true);
-    menu_pmlog->setEnabled(true);
-    connect(menu_pmlog, &QAction::triggered, this, &Tlobby::chatlogClick);
-    SendPrivateMessage1->setEnabled(true);
-    connect(SendPrivateMessage1, &QAction::triggered, this, &Tlobby::SendPrivateMessage1Click);
-    SendPrivateMessage2->setEnabled(true);
-    connect(SendPrivateMessage2, &QAction::triggered, this, &Tlobby::SendPrivateMessage2Click);
-    openPrivateMessage = [this](const QString &name) { createtomessage(name); };
-    showWaitingMessage = [this](int index) { showaprivatemessage(index); };
-    connect(quarn, &TQuarnConnection::OnPmesReceived, this, &Tlobby::quarnPmesReceived);
-}
-
-void Tlobby::chatlogClick()
-{
-    if (!chatlog)
-        attachChatWindows(nullptr, enteredalert, alerts);
-    chatlog->show();
-    chatlog->raise();
-    chatlog->activateWindow();
+    Tchatlog *shown = log();
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
 }

@@ -4,22 +4,24 @@
 #include "RoomsTree.h"
 
 #include "ChatView.h"
+#include "EntryListView.h"
 #include "LobbyPictures.h"
+#include "LobbyState.h"
+#include "LobbyUi.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "SettingsStore.h"
-#include "Tlobby.h"
 #include "TextTree.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -32,22 +34,14 @@ const std::array<const char *, roomCategoryCount> categoryWords{
 const char *const greetings[] = {"Greetings!", "Enjoy the Games!", "Welcome.", "Connected.",
                                  "Have a Great Day!"};
 
-bool listHolds(const QListWidget *list, const QString &text)
-{
-    for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->text().compare(text, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 bool isRoomNode(const TextTreeNode *node)
 {
-    return Tlobby::nodeImageIndex(node) > LobbyPictures::PlayerIcon;
+    return RoomsTree::nodeImageIndex(node) > LobbyPictures::PlayerIcon;
 }
 
 bool isPlayerNode(const TextTreeNode *node)
 {
-    return Tlobby::nodeImageIndex(node) == LobbyPictures::PlayerIcon;
+    return RoomsTree::nodeImageIndex(node) == LobbyPictures::PlayerIcon;
 }
 
 // Every node with the text; a deleted game node takes its players along, so the text is looked
@@ -100,137 +94,93 @@ void setnodebold(TextTree *tree, TextTreeNode *node, bool bold)
         tree->setBold(node, bold);
 }
 
-int Tlobby::nodeImageIndex(const TextTreeNode *node)
+int RoomsTree::nodeImageIndex(const TextTreeNode *node)
 {
     return node ? node->image() : -1;
 }
 
 // ---- building ----
 
-void Tlobby::buildRoomControls(QBoxLayout *heading, QBoxLayout *side)
+RoomsTree::RoomsTree(const LobbyContext &context) : LobbySubsystem(context)
 {
-    label_gamename->setTextFormat(Qt::PlainText);
-    Label6 = new QLabel(QStringLiteral("ALERT"));
-    Label6->setObjectName(QStringLiteral("Label6"));
-    checkbox_alert = new QCheckBox;
-    checkbox_alert->setObjectName(QStringLiteral("checkbox_alert"));
-    for (QWidget *alert :
-         {static_cast<QWidget *>(checkbox_alert), static_cast<QWidget *>(Label6)}) {
-        alert->setToolTip(QStringLiteral("Alert Me When a Player Enters this Lobby"));
-        alert->setAccessibleName(QStringLiteral("Alert Me When a Player Enters this Lobby"));
-        // The alert list and its windows come with the alerts.
-        alert->setEnabled(false);
-    }
-    Label6->setBuddy(checkbox_alert);
-    button_ladder = new QPushButton(QStringLiteral("Ladder Admin"));
-    button_ladder->setObjectName(QStringLiteral("button_ladder"));
-    button_ladder->setToolTip(QStringLiteral("Call a Ladder Admin into this lobby"));
-    button_ladder->setEnabled(false); // the call itself comes with the chat commands
-    button_ladder->hide();
-    button_leavegameroom = new QPushButton(QStringLiteral("Leave Game Lobby"));
-    button_leavegameroom->setObjectName(QStringLiteral("button_leavegameroom"));
-    button_leavegameroom->setToolTip(QStringLiteral("Go back to the Lobby Chat"));
-    heading->addWidget(button_ladder);
-    heading->addWidget(checkbox_alert);
-    heading->addWidget(Label6);
-    heading->addWidget(button_leavegameroom);
-
-    label_gamelist = new QLabel(QStringLiteral("Players in Lobby"));
-    label_gamelist->setObjectName(QStringLiteral("label_gamelist"));
-    label_gamelist->setTextFormat(Qt::PlainText);
-    side->insertWidget(side->indexOf(listbox_gameroom), label_gamelist);
-    label_games = new QLabel(QStringLiteral("Games"));
-    label_games->setObjectName(QStringLiteral("label_games"));
-    label_games->setTextFormat(Qt::PlainText);
-    side->insertWidget(side->indexOf(TreeView_gamelist), label_games);
-
-    auto *hosting = new QHBoxLayout;
-    button_host = new QPushButton(QStringLiteral("Host a Game"));
-    button_host->setObjectName(QStringLiteral("button_host"));
-    button_host->setAccessibleName(QStringLiteral("Host a Game"));
-    button_host->setEnabled(false); // hosting comes with its own part of the client
-    image_connection = new QLabel;
-    image_connection->setObjectName(QStringLiteral("image_connection"));
-    image_connection->setFixedSize(LobbyPictures::size(LobbyPictures::List::Connection));
-    image_connection->setAccessibleName(QStringLiteral("Lobby Assisted Hosting"));
-    image_connection->setToolTip(QStringLiteral("Lobby Assisted Hosting"));
-    hosting->addWidget(button_host, 1);
-    hosting->addWidget(image_connection);
-    side->addLayout(hosting);
-}
-
-void Tlobby::wireRoomsTree()
-{
+    TextTree *lbsubjects = ui.lbsubjects;
     lbsubjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbsubjects->setRootIsDecorated(false);
     lbsubjects->setMouseTracking(true); // hot tracking
     lbsubjects->setIconSize(LobbyPictures::size(LobbyPictures::List::GameIcons));
     lbsubjects->setContextMenuPolicy(Qt::CustomContextMenu);
-    TreeView_gamelist->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.TreeView_gamelist->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    popup_rooms = new QMenu(this);
+    popup_rooms = new QMenu(window);
     popup_rooms->setObjectName(QStringLiteral("popup_rooms"));
-    JoinGameRoom1 =
-        popup_rooms->addAction(QStringLiteral("Join Game Room"), this, &Tlobby::JoinGameRoom1Click);
+    JoinGameRoom1 = popup_rooms->addAction(QStringLiteral("Join Game Room"), this,
+                                           &RoomsTree::JoinGameRoom1Click);
+    JoinGameRoom1->setObjectName(QStringLiteral("JoinGameRoom1"));
     ViewGameDescription1 = popup_rooms->addAction(QStringLiteral("View Game Description"));
+    ViewGameDescription1->setObjectName(QStringLiteral("ViewGameDescription1"));
     ViewGameDescription1->setEnabled(false); // the game pages come with the downloads
     menu_favs = popup_rooms->addAction(QStringLiteral("Move to Favorite Games List"), this,
-                                       &Tlobby::menu_favsClick);
+                                       &RoomsTree::menu_favsClick);
+    menu_favs->setObjectName(QStringLiteral("menu_favs"));
 
     // Enter on a room joins it as a double-click does.
     connect(lbsubjects, &TextTree::itemActivated, this, [this] { lbsubjectsDblClick(); });
-    connect(lbsubjects, &TextTree::itemExpanded, this, &Tlobby::lbsubjectsExpanded);
-    connect(lbsubjects, &TextTree::itemCollapsed, this, &Tlobby::lbsubjectsCollapsed);
-    connect(lbsubjects, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        // A right click selects the node under the mouse first.
-        if (TextTreeNode *node = lbsubjects->itemAt(at))
-            lbsubjects->setCurrentItem(node);
-        const QPoint where = lbsubjects->currentItem() && !lbsubjects->itemAt(at)
-                                 ? lbsubjects->visualItemRect(lbsubjects->currentItem()).center()
-                                 : at;
-        if (lbsubjectsContextPopup())
-            popup_rooms->popup(lbsubjects->viewport()->mapToGlobal(where));
-    });
-    connect(button_leavegameroom, &QPushButton::clicked, this, &Tlobby::button_leavegameroomClick);
-    connect(quarn, &TQuarnConnection::OnJoinSubject, this, &Tlobby::quarnJoinSubject);
+    connect(lbsubjects, &TextTree::itemExpanded, this, &RoomsTree::lbsubjectsExpanded);
+    connect(lbsubjects, &TextTree::itemCollapsed, this, &RoomsTree::lbsubjectsCollapsed);
+    connect(lbsubjects, &QWidget::customContextMenuRequested, this,
+            [this, lbsubjects](const QPoint &at) {
+                // A right click selects the node under the mouse first.
+                if (TextTreeNode *node = lbsubjects->itemAt(at))
+                    lbsubjects->setCurrentItem(node);
+                const QPoint where =
+                    lbsubjects->currentItem() && !lbsubjects->itemAt(at)
+                        ? lbsubjects->visualItemRect(lbsubjects->currentItem()).center()
+                        : at;
+                if (lbsubjectsContextPopup())
+                    popup_rooms->popup(lbsubjects->viewport()->mapToGlobal(where));
+            });
+    connect(ui.button_leavegameroom, &QPushButton::clicked, this,
+            &RoomsTree::button_leavegameroomClick);
+    connect(quarn, &TQuarnConnection::OnJoinSubject, this, &RoomsTree::quarnJoinSubject);
 }
 
 // ---- finding nodes ----
 
 // The searches hand out nodes that have joined their tree, with parents and places.
 
-TextTreeNode *Tlobby::FindSubjectTreeNode(const QString &text) const
+TextTreeNode *RoomsTree::FindSubjectTreeNode(const QString &text) const
 {
-    lbsubjects->settle();
-    return lbsubjects->first(text);
+    ui.lbsubjects->settle();
+    return ui.lbsubjects->first(text);
 }
 
-TextTreeNode *Tlobby::FindRootNode(const QString &text) const
+TextTreeNode *RoomsTree::FindRootNode(const QString &text) const
 {
     // No node ever carries a data object, so this is the same search.
     return FindSubjectTreeNode(text);
 }
 
-TextTreeNode *Tlobby::FindGameSubjectTreeNode(const QString &text) const
+TextTreeNode *RoomsTree::FindGameSubjectTreeNode(const QString &text) const
 {
-    TreeView_gamelist->settle();
-    return TreeView_gamelist->first(text);
+    ui.TreeView_gamelist->settle();
+    return ui.TreeView_gamelist->first(text);
 }
 
-TextTreeNode *Tlobby::FindGameRootNode(const QString &text) const
+TextTreeNode *RoomsTree::FindGameRootNode(const QString &text) const
 {
     return FindGameSubjectTreeNode(text);
 }
 
 // ---- players in the trees ----
 
-void Tlobby::removeplayerfromroomstree(const QString &name)
+void RoomsTree::removeplayerfromroomstree(const QString &name)
 {
     updatethegameslist(name, QString());
 }
 
-void Tlobby::updatethegameslist(const QString &name, const QString &room)
+void RoomsTree::updatethegameslist(const QString &name, const QString &room)
 {
+    TextTree *lbsubjects = ui.lbsubjects;
     // Painting waits for the event loop, so a burst of records repaints the tree once.
     TextTreeNode *roomNode = room.isEmpty() ? nullptr : lbsubjects->first(room, isRoomNode);
     static const QIcon icon = LobbyPictures::gameIcon(LobbyPictures::PlayerIcon);
@@ -255,30 +205,31 @@ void Tlobby::updatethegameslist(const QString &name, const QString &room)
         lbsubjects->addNode(roomNode, name, look);
 }
 
-void Tlobby::removefromgamestreeview(const QString &text)
+void RoomsTree::removefromgamestreeview(const QString &text)
 {
-    deleteGameNodes(TreeView_gamelist, text);
+    deleteGameNodes(ui.TreeView_gamelist, text);
     showhostedgames();
 }
 
-void Tlobby::showhostedgames()
+void RoomsTree::showhostedgames()
 {
-    const bool empty = TreeView_gamelist->isEmpty();
-    if (memo_empty->isHidden() == empty)
-        memo_empty->setVisible(empty);
-    if (TreeView_gamelist->isHidden() != empty)
-        TreeView_gamelist->setVisible(!empty);
+    const bool empty = ui.TreeView_gamelist->isEmpty();
+    if (ui.memo_empty->isHidden() == empty)
+        ui.memo_empty->setVisible(empty);
+    if (ui.TreeView_gamelist->isHidden() != empty)
+        ui.TreeView_gamelist->setVisible(!empty);
 }
 
-void Tlobby::updatethegamestreeview(const QString &name, const QString &, const QString &,
-                                    const QString &, const QString &game)
+void RoomsTree::updatethegamestreeview(const QString &name, const QString &, const QString &,
+                                       const QString &, const QString &game)
 {
     sethostedgame(name, game);
 }
 
-void Tlobby::sethostedgame(const QString &name, const QString &game)
+void RoomsTree::sethostedgame(const QString &name, const QString &game)
 {
-    const QString currentRoom = label_gamename->text();
+    TextTree *TreeView_gamelist = ui.TreeView_gamelist;
+    const QString &currentRoom = state.currentRoom;
     // Nothing to take away from an empty tree; a room join of a whole server mostly meets one.
     if (!TreeView_gamelist->isEmpty()) {
         deleteGameNodes(TreeView_gamelist, name);
@@ -307,108 +258,119 @@ void Tlobby::sethostedgame(const QString &name, const QString &game)
 
 // ---- expand and collapse ----
 
-void Tlobby::lbsubjectsExpanded(TextTreeNode *node)
+void RoomsTree::lbsubjectsExpanded(TextTreeNode *node)
 {
     if (const auto category = roomCategoryOfText(node->text(0)))
-        expandedflags[size_t(*category)] = QStringLiteral("1");
+        state.expandedflags[size_t(*category)] = QStringLiteral("1");
 }
 
-void Tlobby::lbsubjectsCollapsed(TextTreeNode *node)
+void RoomsTree::lbsubjectsCollapsed(TextTreeNode *node)
 {
     if (const auto category = roomCategoryOfText(node->text(0)))
-        expandedflags[size_t(*category)] = QStringLiteral("2");
+        state.expandedflags[size_t(*category)] = QStringLiteral("2");
 }
 
 // ---- picking rooms ----
 
-void Tlobby::lbsubjectsDblClick()
+void RoomsTree::lbsubjectsDblClick()
 {
     // The news indicator (animated_news) is stopped here once the news come with the alerts.
-    TextTreeNode *node = lbsubjects->selectedNode();
+    TextTreeNode *node = ui.lbsubjects->selectedNode();
     if (!node) {
-        selectedroom.clear();
+        state.selectedroom.clear();
         return;
     }
     const QString title = roomTitleOfNode(node->text(0));
     const int image = nodeImageIndex(node);
     if (image > LobbyPictures::PlayerIcon) {
-        image_roomimage->setPixmap(
-            LobbyPictures::pixmap(LobbyPictures::List::GameIcons, image, devicePixelRatioF()));
-        selectedroom = title;
+        ui.image_roomimage->setPixmap(LobbyPictures::pixmap(LobbyPictures::List::GameIcons, image,
+                                                            window->devicePixelRatioF()));
+        state.selectedroom = title;
         quarn->JoinSubject(title);
     }
 }
 
-bool Tlobby::lbsubjectsContextPopup()
+bool RoomsTree::lbsubjectsContextPopup()
 {
-    TextTreeNode *node = lbsubjects->selectedNode();
+    TextTreeNode *node = ui.lbsubjects->selectedNode();
     if (!node)
         return false;
     const QString title = roomTitleOfNode(node->text(0));
-    menu_favs->setText(listHolds(listbox_favs, title)
+    menu_favs->setText(state.favs.contains(title, Qt::CaseInsensitive)
                            ? QStringLiteral("Remove from Favorite Games List")
                            : QStringLiteral("Move to Favorite Games List"));
     if (nodeImageIndex(node) < LobbyPictures::FirstGameIcon)
         return false;
-    selectedroom = title;
+    state.selectedroom = title;
     return true;
 }
 
-void Tlobby::JoinGameRoom1Click()
+void RoomsTree::JoinGameRoom1Click()
 {
-    if (!selectedroom.isEmpty())
-        quarn->JoinSubject(selectedroom);
+    if (!state.selectedroom.isEmpty())
+        quarn->JoinSubject(state.selectedroom);
 }
 
-void Tlobby::menu_favsClick()
+void RoomsTree::menu_favsClick()
 {
+    const QString &selectedroom = state.selectedroom;
     if (selectedroom.isEmpty())
         return;
     int row = -1;
-    for (int i = 0; i < listbox_favs->count() && row < 0; ++i)
-        if (listbox_favs->item(i)->text().compare(selectedroom, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < state.favs.size() && row < 0; ++i)
+        if (state.favs[i].compare(selectedroom, Qt::CaseInsensitive) == 0)
             row = i;
     if (row < 0) {
-        listbox_favs->addItem(selectedroom);
-        Prompts::showMessage(this, QStringLiteral("This game will be listed under the Favorite "
-                                                  "Games List category the next time you open "
-                                                  "up Vid Urovu."));
+        state.favs.append(selectedroom);
+        Prompts::showMessage(window, QStringLiteral("This game will be listed under the Favorite "
+                                                    "Games List category the next time you open "
+                                                    "up Vid Urovu."));
     } else {
-        delete listbox_favs->takeItem(row);
-        Prompts::showMessage(this, QStringLiteral("This game will be removed from your Favorite "
-                                                  "Games List the next time you open up Vid "
-                                                  "Urovu."));
+        state.favs.removeAt(row);
+        Prompts::showMessage(window, QStringLiteral("This game will be removed from your Favorite "
+                                                    "Games List the next time you open up Vid "
+                                                    "Urovu."));
     }
-    QStringList entries;
-    for (int i = 0; i < listbox_favs->count(); ++i)
-        entries << listbox_favs->item(i)->text();
     try {
-        rewriteList(inifilepath, SettingsList::Favs, entries);
+        rewriteList(state.inifilepath, SettingsList::Favs, state.favs);
     } catch (const std::exception &error) {
-        Prompts::showMessage(this, QString::fromUtf8(error.what()));
+        Prompts::showMessage(window, QString::fromUtf8(error.what()));
     }
 }
 
-void Tlobby::button_leavegameroomClick()
+void RoomsTree::button_leavegameroomClick()
 {
     quarn->JoinSubject(LobbyChatTitle);
 }
 
+void RoomsTree::clearRooms()
+{
+    ui.lbsubjects->clear();
+    ui.TreeView_gamelist->clear();
+    if (ui.rightPages->currentWidget() == ui.panel_gameroom)
+        ui.rightPages->setCurrentWidget(ui.panel_game);
+    ui.label_gamename->clear();
+    state.currentRoom.clear();
+    ui.image_roomimage->clear();
+}
+
 // ---- the server confirms a room ----
 
-void Tlobby::quarnJoinSubject(const QString &Text)
+void RoomsTree::quarnJoinSubject(const QString &Text)
 {
+    TextTree *lbsubjects = ui.lbsubjects;
     lbsubjects->settle(); // the rooms of a catalogue that came in the same read
-    TreeView_gamelist->clearSelection();
-    joiningsubject = true;
-    label_gamename->setText(Text);
-    mainchat_gameroom->clearChat();
-    listbox_gameroom->clear();
-    TreeView_gamelist->clear();
-    memo_empty->show();
-    TreeView_gamelist->hide();
-    checkbox_alert->setChecked(
-        std::any_of(watchedrooms.cbegin(), watchedrooms.cend(), [&Text](const QString &room) {
+    ui.TreeView_gamelist->clearSelection();
+    state.joiningsubject = true;
+    ui.label_gamename->setText(Text);
+    state.currentRoom = Text;
+    ui.mainchat_gameroom->clearChat();
+    ui.listbox_gameroom->clear();
+    ui.TreeView_gamelist->clear();
+    ui.memo_empty->show();
+    ui.TreeView_gamelist->hide();
+    ui.checkbox_alert->setChecked(std::any_of(
+        state.watchedrooms.cbegin(), state.watchedrooms.cend(), [&Text](const QString &room) {
             return room.compare(Text, Qt::CaseInsensitive) == 0;
         }));
 
@@ -417,8 +379,8 @@ void Tlobby::quarnJoinSubject(const QString &Text)
     if (lobby) {
         node = lbsubjects->first(LobbyChatNode, isRoomNode);
         // Back in the lobby with the online list already there: newcomers are announced again.
-        if (lbnames->count() > 2)
-            joiningsubject = false;
+        if (ui.lbnames->count() > 2)
+            state.joiningsubject = false;
     } else {
         node = lbsubjects->first(Text, isRoomNode);
     }
@@ -426,39 +388,42 @@ void Tlobby::quarnJoinSubject(const QString &Text)
         expandWithEverythingBelow(node);
 
     if (!lobby) {
-        addlinetoalerts(QStringLiteral("Entered ") + Text + QStringLiteral(" Lobby."), blue);
+        ui.addlinetoalerts(QStringLiteral("Entered ") + Text + QStringLiteral(" Lobby."), blue);
         if (node)
-            image_roomimage->setPixmap(LobbyPictures::pixmap(
-                LobbyPictures::List::GameIcons, nodeImageIndex(node), devicePixelRatioF()));
+            ui.image_roomimage->setPixmap(LobbyPictures::pixmap(LobbyPictures::List::GameIcons,
+                                                                nodeImageIndex(node),
+                                                                window->devicePixelRatioF()));
         if (Text.contains(QLatin1String("LADDER"))) {
-            button_ladder->show();
-            addlinetochat(QStringLiteral("Ladder Leagues are a separate entity from Zorvik Lobby. "
-                                         "If you have any problems or questions about Ladder "
-                                         "Leagues please visit the Ladder's website or contact a "
-                                         "Ladder Admin."),
-                          blue);
+            ui.button_ladder->show();
+            ui.addlinetochat(
+                QStringLiteral("Ladder Leagues are a separate entity from Zorvik Lobby. "
+                               "If you have any problems or questions about Ladder "
+                               "Leagues please visit the Ladder's website or contact a "
+                               "Ladder Admin."),
+                blue);
         } else {
-            addlinetochat(QStringLiteral("You joined the ") + Text +
-                              QStringLiteral(" Game Lobby. Enjoy the Game!"),
-                          blue);
-            button_ladder->hide();
+            ui.addlinetochat(QStringLiteral("You joined the ") + Text +
+                                 QStringLiteral(" Game Lobby. Enjoy the Game!"),
+                             blue);
+            ui.button_ladder->hide();
         }
-        label_status->setText(QStringLiteral("You are in the ") + Text + QStringLiteral(" Lobby"));
-        label_gamelist->setText(QStringLiteral("Players in ") + Text);
-        label_games->setText(Text + QStringLiteral(" Games"));
-        rightPages->setCurrentWidget(panel_gameroom);
+        ui.label_status->setText(QStringLiteral("You are in the ") + Text +
+                                 QStringLiteral(" Lobby"));
+        ui.label_gamelist->setText(QStringLiteral("Players in ") + Text);
+        ui.label_games->setText(Text + QStringLiteral(" Games"));
+        ui.rightPages->setCurrentWidget(ui.panel_gameroom);
         return;
     }
 
-    label_status->setText(QString::fromLatin1(
+    ui.label_status->setText(QString::fromLatin1(
         greetings[QRandomGenerator::global()->bounded(int(std::size(greetings)))]));
-    if (rightPages->currentWidget() == panel_gameroom)
-        rightPages->setCurrentWidget(panel_game);
-    const bool assisted = isAssistOn(assistsetting);
-    menu_assisted->setCheckable(true);
-    menu_assisted->setChecked(assisted);
-    image_connection->setPixmap(LobbyPictures::pixmap(LobbyPictures::List::Connection,
-                                                      assisted ? LobbyPictures::AssistedHosting
-                                                               : LobbyPictures::DirectHosting,
-                                                      devicePixelRatioF()));
+    if (ui.rightPages->currentWidget() == ui.panel_gameroom)
+        ui.rightPages->setCurrentWidget(ui.panel_game);
+    const bool assisted = isAssistOn(state.assistsetting);
+    ui.menu_assisted->setCheckable(true);
+    ui.menu_assisted->setChecked(assisted);
+    ui.image_connection->setPixmap(LobbyPictures::pixmap(LobbyPictures::List::Connection,
+                                                         assisted ? LobbyPictures::AssistedHosting
+                                                                  : LobbyPictures::DirectHosting,
+                                                         window->devicePixelRatioF()));
 }

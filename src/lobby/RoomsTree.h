@@ -28,3 +28,60 @@ void expandWithEverythingBelow(TextTreeNode *node);
 
 // Shows a node bold or not; nothing happens for no node.
 void setnodebold(TextTree *tree, TextTreeNode *node, bool bold);
+
+#include "LobbySubsystem.h"
+
+class QAction;
+class QMenu;
+
+// The rooms tree and room joining: the categories, rooms and the players in each room, the
+// favourites, the categories' expanded states, joining and leaving rooms and what the window
+// shows when the server confirms a room; and the tree of games hosted in the user's room.
+class RoomsTree : public LobbySubsystem
+{
+    Q_OBJECT
+public:
+    explicit RoomsTree(const LobbyContext &context);
+
+    // The searches hand out nodes that have joined their tree, with parents and places.
+    TextTreeNode *FindSubjectTreeNode(const QString &text) const;
+    TextTreeNode *FindRootNode(const QString &text) const;
+    TextTreeNode *FindGameSubjectTreeNode(const QString &text) const;
+    TextTreeNode *FindGameRootNode(const QString &text) const;
+
+    void updatethegameslist(const QString &name, const QString &room);
+    void updatethegamestreeview(const QString &name, const QString &picture, const QString &room,
+                                const QString &bracketedGame, const QString &game);
+    // Player nodes of the rooms tree, and nodes of the hosted-games tree, by text (the
+    // removals of the player lists).
+    void removeplayerfromroomstree(const QString &name);
+    void removefromgamestreeview(const QString &text);
+    // What updatethegamestreeview does with the parts it reads.
+    void sethostedgame(const QString &name, const QString &game);
+    // The hosted-games tree when it has games, the note that there are none otherwise.
+    void showhostedgames();
+    void quarnJoinSubject(const QString &Text);
+    void lbsubjectsDblClick();
+    // Prepares the room menu for the selected node; false when no menu is to be shown.
+    bool lbsubjectsContextPopup();
+    void JoinGameRoom1Click();
+    void menu_favsClick();
+    void button_leavegameroomClick();
+    void lbsubjectsExpanded(TextTreeNode *node);
+    void lbsubjectsCollapsed(TextTreeNode *node);
+    // The connection ended: no rooms, no room page.
+    void clearRooms();
+
+    // The imagelist_icons index a node of either tree shows (0 category, 1 player).
+    static int nodeImageIndex(const TextTreeNode *node);
+
+    QMenu *roomsMenu() const { return popup_rooms; }
+    QAction *favouritesItem() const { return menu_favs; }
+
+private:
+    QMenu *popup_rooms = nullptr;
+    QAction *JoinGameRoom1 = nullptr;
+    QAction *ViewGameDescription1 = nullptr;
+    QAction *menu_favs = nullptr;
+    QString m_ownGame; // scratch text for sethostedgame
+};

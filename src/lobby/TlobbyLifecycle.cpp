@@ -1,27 +1,28 @@
-// The main window's life: creation, showing, activation, the half-second timer, the tray
-// icon, the tab buttons and closing.
+// The main window's life: creation, showing, activation, the half-second timer, the tab
+// buttons and closing.
+#include "ChatInput.h"
 #include "ChatView.h"
+#include "EntryListView.h"
 #include "LobbyConfig.h"
-#include "LobbyPictures.h"
+#include "LobbyTray.h"
+#include "LobbyUi.h"
+#include "LoginFlow.h"
+#include "NamedLock.h"
 #include "Optionsform.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "SettingsStore.h"
 #include "Sounds.h"
 #include "Tlobby.h"
 #include "WindowPlacement.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
@@ -31,32 +32,19 @@ void Tlobby::FormCreate()
 {
     // 1. The settings file.
     try {
-        inifilepath = getinifile();
+        m_state.inifilepath = getinifile();
     } catch (const std::exception &error) {
         Prompts::showMessage(this, QString::fromUtf8(error.what()));
-        inifilepath = AppPaths::settingsFile();
+        m_state.inifilepath = AppPaths::settingsFile();
     }
-    sounds = new Sounds(this);
+    m_sounds = new Sounds(this);
     // 2. Mark that the lobby runs, for the life of the process.
     m_lobbyLock = std::make_unique<NamedLock>(QStringLiteral("lobby"));
     // 3. QRandomGenerator::global() is seeded by the system.
-    // 4. The tray icon.
-    systrayicon = new QSystemTrayIcon(this);
-    applyTray();
-    connect(systrayicon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                    systrayiconClick();
-            });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        systrayicon->show();
+    // 4. The tray icon comes with the subsystems.
     // 5. Activation of the program's windows (see onFocusWindowChanged).
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &Tlobby::onFocusWindowChanged);
-    // 6. and 7.
-    connect(quarn, &TQuarnConnection::OnConnected, this, &Tlobby::SetEnabledButtons);
-    wireConnection();
-    SetEnabledButtons();
-    ChatSpamCount = 0;
+    // 6. and 7. The connection's handlers come with the subsystems.
     // 8. The game link: the games connect here while they run.
     Sock11 = new QTcpServer(this);
     Sock11->setObjectName(QStringLiteral("Sock11"));
@@ -73,36 +61,6 @@ void Tlobby::FormCreate()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, &Tlobby::Timer1Timer);
-}
-
-void Tlobby::SetEnabledButtons()
-{
-    const bool active = quarn->Active();
-    button_disconnect->setEnabled(active);
-    menu_disconnect->setEnabled(active);
-    button_connect->setEnabled(!active);
-    menu_connect->setEnabled(!active);
-    button_download->setEnabled(active);
-}
-
-void Tlobby::playsounds(const QString &name)
-{
-    sounds->playsounds(name);
-}
-
-void Tlobby::addlinetochat(const QString &line, quint32 color)
-{
-    mainchat_gameroom->appendNamedLine(line, color);
-}
-
-void Tlobby::addlinetoalerts(const QString &line, quint32 color)
-{
-    listbox_alerts->appendNamedLine(line, color);
-}
-
-void Tlobby::addlinetotchat(const QString &line, quint32 color)
-{
-    tourneychat->appendRegularLine(line, color);
 }
 
 // ---- showing and placing ----
@@ -124,7 +82,7 @@ void Tlobby::FormShow()
     move(defaults.topLeft());
     resize(defaults.size());
 
-    const WindowLayout layout = readLayout(inifilepath);
+    const WindowLayout layout = readLayout(m_state.inifilepath);
     applyLayout(layout);
 
     const QRect frame = frameGeometry();
@@ -146,31 +104,33 @@ void Tlobby::FormShow()
 
 void Tlobby::applyLayout(const WindowLayout &layout)
 {
+    LobbyUi &ui = *m_ui;
     move(layout.left, layout.top);
     resize(layout.width, layout.height);
-    const QList<int> heights = Splitter2->sizes();
+    const QList<int> heights = ui.Splitter2->sizes();
     const int total = heights.value(0) + heights.value(1);
     const int top = qMax(77, layout.panelTop);
-    Splitter2->setSizes({top, qMax(60, total > top ? total - top : 60)});
-    const QList<int> widths = Splitter1->sizes();
+    ui.Splitter2->setSizes({top, qMax(60, total > top ? total - top : 60)});
+    const QList<int> widths = ui.Splitter1->sizes();
     const int all = widths.value(0) + widths.value(1);
     const int left = qMax(232, layout.panelLeftside1);
-    Splitter1->setSizes({left, qMax(1, all > left ? all - left : 1)});
-    panel_create->move(layout.panelCreateLeft, layout.panelCreateTop);
+    ui.Splitter1->setSizes({left, qMax(1, all > left ? all - left : 1)});
+    ui.panel_create->move(layout.panelCreateLeft, layout.panelCreateTop);
 }
 
 WindowLayout Tlobby::currentLayout() const
 {
+    const LobbyUi &ui = *m_ui;
     WindowLayout layout;
     const QRect frame = frameGeometry();
     layout.left = frame.left();
     layout.top = frame.top();
     layout.width = width();
     layout.height = height();
-    layout.panelTop = panel_top->height();
-    layout.panelLeftside1 = panel_leftside1->width();
-    layout.panelCreateTop = panel_create->y();
-    layout.panelCreateLeft = panel_create->x();
+    layout.panelTop = ui.panel_top->height();
+    layout.panelLeftside1 = ui.panel_leftside1->width();
+    layout.panelCreateTop = ui.panel_create->y();
+    layout.panelCreateLeft = ui.panel_create->x();
     return layout;
 }
 
@@ -189,132 +149,87 @@ void Tlobby::onFocusWindowChanged(QWindow *now)
         return;
     m_activatedOnce = true;
     repaint();
-    if (!quarn->Active() && onActivatedWhileDisconnected)
+    if (!quarn->Active())
         QTimer::singleShot(0, this, [this] {
-            if (!quarn->Active() && onActivatedWhileDisconnected)
-                onActivatedWhileDisconnected();
+            if (!quarn->Active())
+                m_loginFlow->activatedWhileDisconnected();
         });
 }
 
 void Tlobby::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange) {
-        minimizedtotray = windowState() & Qt::WindowMinimized;
+        m_state.minimizedtotray = windowState() & Qt::WindowMinimized;
     }
     QMainWindow::changeEvent(event);
 }
 
-// ---- timer and tray ----
+// ---- the half-second timer ----
 
 void Tlobby::Timer1Timer()
 {
     if (!quarn->Active())
         return;
-    chatspamstep();
-
-    const bool pmAlert = !Options || Options->tag(QStringLiteral("image_pmalert1")) == 1;
-    const QString firstFrom =
-        listbox_messagefrom->count() > 0 ? listbox_messagefrom->item(0)->text() : QString();
-    const TrayState before = m_tray;
-    m_tray = nextTrayState(m_tray, listbox_alertfrom->count() > 0, firstFrom, pmAlert);
-    if (!(m_tray == before))
-        applyTray();
-    joiningsubject = false;
-}
-
-void Tlobby::applyTray()
-{
-    systrayicon->setIcon(LobbyPictures::sysIcon(m_tray.blink));
-    systrayicon->setToolTip(m_tray.hint);
-    if (m_tray.mailButtonShown) {
-        button_mail->show();
-        if (!m_mailAnimation->isActive())
-            m_mailAnimation->start();
-    } else {
-        button_mail->hide();
-        m_mailAnimation->stop();
-    }
-}
-
-void Tlobby::systrayiconClick()
-{
-    if (m_tray.hint == QLatin1String("Entered Alert") && showEnteredAlerts) {
-        showEnteredAlerts();
-        return;
-    }
-    button_mailMouseUp();
-}
-
-// The waiting message whose sender the tray names, else the main window.
-void Tlobby::button_mailMouseUp()
-{
-    const auto waiting = listbox_messagefrom->findItems(m_tray.hint, Qt::MatchExactly);
-    if (!waiting.isEmpty() && showWaitingMessage) {
-        showWaitingMessage(listbox_messagefrom->row(waiting.first()));
-        return;
-    }
-    showNormal();
-    raise();
-    activateWindow();
+    m_chatInput->chatspamstep();
+    m_tray->step();
+    m_state.joiningsubject = false;
 }
 
 // ---- tab buttons and menu commands ----
 
-int Tlobby::tourneyTabFlag() const
-{
-    return m_tourneyFlag;
-}
-
 void Tlobby::button_gameslistClick()
 {
-    button_gameslist->setChecked(true);
-    topPages->setCurrentWidget(panel_gameslist);
-    image_select->show();
-    m_tourneyFlag = 0;
+    m_ui->button_gameslist->setChecked(true);
+    m_ui->topPages->setCurrentWidget(m_ui->panel_gameslist);
+    m_ui->image_select->show();
+    m_state.tourneyTabFlag = 0;
 }
 
 void Tlobby::button_alertsClick()
 {
-    button_alerts->setChecked(true);
-    image_select->hide();
-    topPages->setCurrentWidget(panel_alerts);
-    m_tourneyFlag = 0;
+    m_ui->button_alerts->setChecked(true);
+    m_ui->image_select->hide();
+    m_ui->topPages->setCurrentWidget(m_ui->panel_alerts);
+    m_state.tourneyTabFlag = 0;
 }
 
 void Tlobby::button_tourneyClick()
 {
-    button_tourney->setChecked(true);
-    topPages->setCurrentWidget(panel_tourney);
-    image_select->hide();
-    button_tourney->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid navy; }"));
-    m_tourneyFlag = 1;
+    m_ui->button_tourney->setChecked(true);
+    m_ui->topPages->setCurrentWidget(m_ui->panel_tourney);
+    m_ui->image_select->hide();
+    m_ui->button_tourney->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid navy; }"));
+    m_state.tourneyTabFlag = 1;
 }
 
 void Tlobby::button_lobbylistClick()
 {
-    button_lobbylist->setChecked(true);
-    bottomPages->setCurrentWidget(panel_lobbylist);
-    label_playerslist->setText(QStringLiteral("Players Online(%1)").arg(lbnames->count()));
+    m_ui->button_lobbylist->setChecked(true);
+    m_ui->bottomPages->setCurrentWidget(m_ui->panel_lobbylist);
+    m_ui->label_playerslist->setText(
+        QStringLiteral("Players Online(%1)").arg(m_ui->lbnames->count()));
 }
 
 void Tlobby::button_FriendslistClick()
 {
-    button_Friendslist->setChecked(true);
-    bottomPages->setCurrentWidget(panel_friendslist);
-    label_friendslist->setText(QStringLiteral("Friends List(%1)").arg(listbox_friends->count()));
+    m_ui->button_Friendslist->setChecked(true);
+    m_ui->bottomPages->setCurrentWidget(m_ui->panel_friendslist);
+    m_ui->label_friendslist->setText(
+        QStringLiteral("Friends List(%1)").arg(m_ui->listbox_friends->count()));
 }
 
 void Tlobby::button_ignorelistClick()
 {
-    button_ignorelist->setChecked(true);
-    bottomPages->setCurrentWidget(panel_ignorelist);
-    label_ignorelist->setText(QStringLiteral("Ignored List(%1)").arg(listbox_ignored->count()));
+    m_ui->button_ignorelist->setChecked(true);
+    m_ui->bottomPages->setCurrentWidget(m_ui->panel_ignorelist);
+    m_ui->label_ignorelist->setText(
+        QStringLiteral("Ignored List(%1)").arg(m_ui->listbox_ignored->count()));
 }
 
 void Tlobby::ViewWelcomingMessage1Click()
 {
-    rightPages->setCurrentWidget(panel_beginning);
-    panel_beginning->show();
+    m_ui->rightPages->setCurrentWidget(m_ui->panel_beginning);
+    m_ui->panel_beginning->show();
 }
 
 void Tlobby::OtherOptions1Click()
@@ -325,17 +240,17 @@ void Tlobby::OtherOptions1Click()
             QStringLiteral("In order to use this feature you must be connected to Vid Urovu."));
         return;
     }
-    if (Options) {
-        Options->show();
-        Options->raise();
-        Options->activateWindow();
+    if (m_options) {
+        m_options->show();
+        m_options->raise();
+        m_options->activateWindow();
     }
 }
 
 void Tlobby::ClearGameRoomChat1Click()
 {
-    mainchat_gameroom->clearChat();
-    listbox_alerts->clearChat();
+    m_ui->mainchat_gameroom->clearChat();
+    m_ui->listbox_alerts->clearChat();
 }
 
 // ---- closing ----
@@ -346,15 +261,14 @@ void Tlobby::closeEvent(QCloseEvent *event)
     if (quarn->Active())
         quarn->setActive(false);
     try {
-        writeClosingSettings(inifilepath, currentLayout(), pmPositions, expandedflags);
+        writeClosingSettings(m_state.inifilepath, currentLayout(), m_state.pmPositions,
+                             m_state.expandedflags);
     } catch (const std::exception &error) {
         Prompts::showMessage(this, QString::fromUtf8(error.what()));
     }
-    for (int i = 0; i < listbox_downloaded->count(); ++i) {
-        const QString path = listbox_downloaded->item(i)->text();
+    for (const QString &path : std::as_const(m_state.downloaded))
         if (QFile::exists(path))
             QFile::remove(path);
-    }
-    systrayicon->hide();
+    m_tray->hide();
     event->accept();
 }

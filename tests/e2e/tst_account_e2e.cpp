@@ -3,8 +3,11 @@
 // player's profile view.
 #include "../gui/account/WhenModal.h"
 #include "ConnectionInfoForm.h"
+#include "LobbyWidgets.h"
 #include "LobbydHarness.h"
+#include "LoginFlow.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "TestEnvironment.h"
 #include "Tlobby.h"
 #include "UserInfoForm.h"
@@ -42,7 +45,7 @@ void TestAccountEndToEnd::accountThroughTheWindows()
 
     // 1. A new account, made in the profile window opened from the login window.
     bool dialogSeen = false;
-    alice.runLoginWindow = [&](TfrmConnectionInfo &form) {
+    alice.loginFlow().runLoginWindow = [&](TfrmConnectionInfo &form) {
         auto found = whenModal<TfrmUserInfo>([&](TfrmUserInfo *info) {
             dialogSeen = true;
             info->edtUserId->setText("alice1");
@@ -55,22 +58,22 @@ void TestAccountEndToEnd::accountThroughTheWindows()
         form.checkbox_savepass->setChecked(true);
         return int(QDialog::Accepted);
     };
-    alice.showloginbox();
+    alice.loginFlow().showloginbox();
     QVERIFY(dialogSeen);
-    QTRY_VERIFY_WITH_TIMEOUT(alice.quarn->LoggedIn(), 10000);
-    QCOMPARE(alice.quarn->CurrentUser().City, QString("Oldtown"));
+    QTRY_VERIFY_WITH_TIMEOUT(alice.connection().LoggedIn(), 10000);
+    QCOMPARE(alice.connection().CurrentUser().City, QString("Oldtown"));
 
     // 2. Out and in again: the login window offers the saved name and password.
-    alice.button_disconnectClick();
-    QCOMPARE(alice.label_status->text(), QString("You are Disconnected."));
+    alice.loginFlow().button_disconnectClick();
+    QCOMPARE(widgetsOf(alice).label_status->text(), QString("You are Disconnected."));
     QString offered;
-    alice.runLoginWindow = [&](TfrmConnectionInfo &form) {
+    alice.loginFlow().runLoginWindow = [&](TfrmConnectionInfo &form) {
         offered = form.edtUserId->text() + "/" + form.edtPassword->text();
         return int(QDialog::Accepted);
     };
-    alice.showloginbox();
+    alice.loginFlow().showloginbox();
     QCOMPARE(offered, QString("alice1/pass123"));
-    QTRY_VERIFY_WITH_TIMEOUT(alice.quarn->LoggedIn(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(alice.connection().LoggedIn(), 10000);
 
     // 3. The own profile, asked for and edited in the profile window.
     auto edited = whenModal<TfrmUserInfo>(
@@ -80,10 +83,10 @@ void TestAccountEndToEnd::accountThroughTheWindows()
             QTest::mouseClick(info->FlatButton1, Qt::LeftButton);
         },
         10000);
-    alice.ProfileRequested = true;
-    alice.quarn->RequestUserInfo("alice1");
+    alice.state().ProfileRequested = true;
+    alice.connection().RequestUserInfo("alice1");
     QTRY_VERIFY_WITH_TIMEOUT(*edited, 10000);
-    QTRY_COMPARE(alice.quarn->CurrentUser().City, QString("Newtown"));
+    QTRY_COMPARE(alice.connection().CurrentUser().City, QString("Newtown"));
 
     // 4. Another player looks at the profile and sees the change, read-only.
     TestClient bob(m_lobbyd->port());
@@ -91,7 +94,7 @@ void TestAccountEndToEnd::accountThroughTheWindows()
     QTRY_COMPARE_WITH_TIMEOUT(bob.userInfo("alice1").City, QString("Newtown"), 10000);
 
     Tlobby carl;
-    carl.runLoginWindow = [](TfrmConnectionInfo &form) {
+    carl.loginFlow().runLoginWindow = [](TfrmConnectionInfo &form) {
         form.edtUserId->setText("carl3");
         form.edtPassword->setText("carlpw1");
         TQuarnUser record;
@@ -101,16 +104,16 @@ void TestAccountEndToEnd::accountThroughTheWindows()
         form.NewUser = record;
         return int(QDialog::Accepted);
     };
-    carl.showloginbox();
-    QTRY_VERIFY_WITH_TIMEOUT(carl.quarn->LoggedIn(), 10000);
+    carl.loginFlow().showloginbox();
+    QTRY_VERIFY_WITH_TIMEOUT(carl.connection().LoggedIn(), 10000);
     TQuarnUser seen;
     bool seenEditable = true;
-    carl.runProfileDialog = [&](TQuarnUser &record, bool editable) {
+    carl.loginFlow().runProfileDialog = [&](TQuarnUser &record, bool editable) {
         seen = record;
         seenEditable = editable;
         return false;
     };
-    carl.quarn->RequestUserInfo("alice1");
+    carl.connection().RequestUserInfo("alice1");
     QTRY_COMPARE_WITH_TIMEOUT(seen.City, QString("Newtown"), 10000);
     QVERIFY(!seenEditable);
     QVERIFY(seen.Password.isEmpty()); // no other player's password travels

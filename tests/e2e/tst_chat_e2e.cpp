@@ -1,12 +1,18 @@
 // Three players chat through the windows against a real lobbyd: in a room and lobby-wide,
 // with private messages, one ignoring another, and a tournament announcement.
+#include "AlertsAndNews.h"
 #include "ChatView.h"
 #include "ConnectionInfoForm.h"
+#include "FriendsAndIgnore.h"
+#include "LobbyWidgets.h"
 #include "LobbydHarness.h"
+#include "LoginFlow.h"
 #include "MessageWindows.h"
 #include "NoticeWindows.h"
 #include "Optionsform.h"
+#include "PrivateMessages.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "TestEnvironment.h"
 #include "Tlobby.h"
 
@@ -36,7 +42,7 @@ struct Player
     explicit Player(const QString &name) : name(name)
     {
         lobby.attachOptions(&options);
-        lobby.runLoginWindow = [name](TfrmConnectionInfo &form) {
+        lobby.loginFlow().runLoginWindow = [name](TfrmConnectionInfo &form) {
             form.edtUserId->setText(name);
             form.edtPassword->setText("secret1");
             TQuarnUser record;
@@ -47,6 +53,7 @@ struct Player
             return int(QDialog::Accepted);
         };
     }
+    const LobbyUi &ui() const { return widgetsOf(lobby); }
     void type(QLineEdit *input, const QString &text)
     {
         input->clear();
@@ -85,82 +92,83 @@ void TestChatEndToEnd::threePlayersChat()
     Player ann("ann4"), ben("ben5"), cat("cat6");
     Player *all[] = {&ann, &ben, &cat};
     for (Player *p : all) {
-        p->lobby.showloginbox();
-        QTRY_VERIFY_WITH_TIMEOUT(p->lobby.quarn->LoggedIn(), 10000);
+        p->lobby.loginFlow().showloginbox();
+        QTRY_VERIFY_WITH_TIMEOUT(p->lobby.connection().LoggedIn(), 10000);
     }
     // Everyone goes into the same game room of the server's catalogue.
-    QTRY_VERIFY_WITH_TIMEOUT(!ann.lobby.alertsgames.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ann.lobby.state().alertsgames.isEmpty(), 10000);
     QString room;
-    for (const QString &r : std::as_const(ann.lobby.alertsgames))
+    for (const QString &r : std::as_const(ann.lobby.state().alertsgames))
         if (r != "Lobby Chat" && !r.startsWith("ADULT")) {
             room = r;
             break;
         }
     QVERIFY(!room.isEmpty());
     for (Player *p : all) {
-        p->lobby.quarn->JoinSubject(room);
-        QTRY_COMPARE_WITH_TIMEOUT(p->lobby.label_gamename->text(), room, 10000);
+        p->lobby.connection().JoinSubject(room);
+        QTRY_COMPARE_WITH_TIMEOUT(p->ui().label_gamename->text(), room, 10000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(cat.lobby.listbox_gameroom->count(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(cat.ui().listbox_gameroom->count(), 3, 10000);
     // cat ignores ben.
-    cat.lobby.selectedplayer = "ben5";
-    cat.lobby.Ignore1Click();
-    QVERIFY(cat.lobby.listbox_ignored->entries()->contains("ben5"));
+    cat.lobby.state().selectedplayer = "ben5";
+    cat.lobby.friendsAndIgnore().Ignore1Click();
+    QVERIFY(cat.ui().listbox_ignored->entries()->contains("ben5"));
 
     // The room chat.
-    ann.type(ann.lobby.mychat_gameroom, "hello room");
-    QVERIFY(shown(ann.lobby.mainchat_gameroom).contains("ann4: hello room"));
-    QTRY_VERIFY_WITH_TIMEOUT(shown(ben.lobby.mainchat_gameroom).contains("ann4: hello room"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(shown(cat.lobby.mainchat_gameroom).contains("ann4: hello room"), 5000);
-    ben.type(ben.lobby.mychat_gameroom, "/me waves");
-    ann.type(ann.lobby.mychat_gameroom, "after ben");
-    QTRY_VERIFY_WITH_TIMEOUT(shown(ann.lobby.mainchat_gameroom).contains("ben5 waves"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(shown(cat.lobby.mainchat_gameroom).contains("ann4: after ben"), 5000);
-    QVERIFY(!shown(cat.lobby.mainchat_gameroom).contains("ben5 waves"));
+    ann.type(ann.ui().mychat_gameroom, "hello room");
+    QVERIFY(shown(ann.ui().mainchat_gameroom).contains("ann4: hello room"));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(ben.ui().mainchat_gameroom).contains("ann4: hello room"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(cat.ui().mainchat_gameroom).contains("ann4: hello room"), 5000);
+    ben.type(ben.ui().mychat_gameroom, "/me waves");
+    ann.type(ann.ui().mychat_gameroom, "after ben");
+    QTRY_VERIFY_WITH_TIMEOUT(shown(ann.ui().mainchat_gameroom).contains("ben5 waves"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(cat.ui().mainchat_gameroom).contains("ann4: after ben"), 5000);
+    QVERIFY(!shown(cat.ui().mainchat_gameroom).contains("ben5 waves"));
 
     // The lobby-wide chat comes back to its writer too.
-    ben.type(ben.lobby.mychat, "hi all");
-    ann.type(ann.lobby.mychat, "hi everyone");
+    ben.type(ben.ui().mychat, "hi all");
+    ann.type(ann.ui().mychat, "hi everyone");
     for (Player *p : {&ann, &ben, &cat})
-        QTRY_VERIFY_WITH_TIMEOUT(shown(p->lobby.listbox_alerts).contains("ann4: hi everyone"),
-                                 5000);
-    QVERIFY(shown(ann.lobby.listbox_alerts).contains("ben5: hi all"));
-    QVERIFY(!shown(cat.lobby.listbox_alerts).contains("ben5: hi all"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(p->ui().listbox_alerts).contains("ann4: hi everyone"), 5000);
+    QVERIFY(shown(ann.ui().listbox_alerts).contains("ben5: hi all"));
+    QVERIFY(!shown(cat.ui().listbox_alerts).contains("ben5: hi all"));
 
     // Private messages: ann writes to ben, ben answers from the message window.
-    ann.lobby.createtomessage("ben5");
-    auto *toBen = qobject_cast<Tprivatemessageto *>(ann.lobby.messageWindows.last());
+    ann.lobby.privateMessages().createtomessage("ben5");
+    auto *toBen = qobject_cast<Tprivatemessageto *>(ann.lobby.privateMessages().windows().last());
     toBen->memo_message->setPlainText("are you\nthere?");
     toBen->button_send->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ben.lobby.listbox_messagefrom->count(), 1, 5000);
-    ben.lobby.showaprivatemessage(0);
-    auto *fromAnn = qobject_cast<Tprivatemessagefrom *>(ben.lobby.messageWindows.last());
+    QTRY_COMPARE_WITH_TIMEOUT(ben.lobby.state().waitingMessages.size(), 1, 5000);
+    ben.lobby.privateMessages().showaprivatemessage(0);
+    auto *fromAnn =
+        qobject_cast<Tprivatemessagefrom *>(ben.lobby.privateMessages().windows().last());
     QCOMPARE(fromAnn->label_name->text(), QString("ann4"));
     QCOMPARE(shown(fromAnn->memo_message).mid(1), QStringList({" are you", "there?"}));
     fromAnn->button_reply->click();
-    auto *reply = qobject_cast<Tprivatemessageto *>(ben.lobby.messageWindows.last());
+    auto *reply = qobject_cast<Tprivatemessageto *>(ben.lobby.privateMessages().windows().last());
     QCOMPARE(reply->recipient(), QString("ann4"));
     reply->memo_message->setPlainText("yes");
     reply->button_send->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ann.lobby.listbox_messagefrom->count(), 1, 5000);
-    QVERIFY(ann.lobby.listbox_messages->item(0)->text().endsWith("+yes"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.lobby.state().waitingMessages.size(), 1, 5000);
+    QVERIFY(ann.lobby.state().waitingMessages.at(0).text.endsWith("+yes"));
     // ben's message to cat, who ignores him, leaves no trace; ann's arrives.
-    ben.lobby.createtomessage("cat6");
-    auto *toCat = qobject_cast<Tprivatemessageto *>(ben.lobby.messageWindows.last());
+    ben.lobby.privateMessages().createtomessage("cat6");
+    auto *toCat = qobject_cast<Tprivatemessageto *>(ben.lobby.privateMessages().windows().last());
     toCat->memo_message->setPlainText("psst");
     toCat->button_send->click();
-    ann.lobby.createtomessage("cat6");
-    auto *annToCat = qobject_cast<Tprivatemessageto *>(ann.lobby.messageWindows.last());
+    ann.lobby.privateMessages().createtomessage("cat6");
+    auto *annToCat =
+        qobject_cast<Tprivatemessageto *>(ann.lobby.privateMessages().windows().last());
     annToCat->memo_message->setPlainText("tourney soon");
     annToCat->button_send->click();
-    QTRY_COMPARE_WITH_TIMEOUT(cat.lobby.listbox_messagefrom->count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(cat.lobby.state().waitingMessages.size(), 1, 5000);
     QTest::qWait(200);
-    QCOMPARE(cat.lobby.listbox_messagefrom->count(), 1);
-    QCOMPARE(cat.lobby.listbox_messagefrom->item(0)->text(), QString("ann4"));
+    QCOMPARE(cat.lobby.state().waitingMessages.size(), 1);
+    QCOMPARE(cat.lobby.state().waitingMessages.at(0).from, QString("ann4"));
 
     // cat announces a tournament; everybody sees it in the tournament view.
-    cat.lobby.image_createannouncementClick();
-    AnnouncementForm *form = cat.lobby.announcementform;
+    cat.lobby.alertsAndNews().image_createannouncementClick();
+    AnnouncementForm *form = cat.lobby.alertsAndNews().announcementForm();
     QTest::keyClicks(form->edit_tourneyname, "Spring Cup");
     QTest::keyClicks(form->edit_gamename, room);
     QTest::keyClicks(form->edit_comments, "Bring friends");
@@ -174,7 +182,7 @@ void TestChatEndToEnd::threePlayersChat()
                                " Contact CAT6 for information",
                                "   ***"};
     for (Player *p : all)
-        QTRY_COMPARE_WITH_TIMEOUT(shown(p->lobby.tourneychat), expected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(p->ui().tourneychat), expected, 5000);
     // The only boxes: the second and third window of this one process find the game link's
     // port taken.
     prompts.messages.removeAll("Check to make sure there is only one Lobby open");

@@ -3,20 +3,26 @@
 // notices of both sides follow.
 #include "ChatView.h"
 #include "ConnectionInfoForm.h"
+#include "LobbyWidgets.h"
 #include "LobbydHarness.h"
+#include "LoginFlow.h"
 #include "Optionsform.h"
+#include "PlayerLists.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
+#include "RoomsTree.h"
 #include "SettingsStore.h"
 #include "TestEnvironment.h"
 #include "Tlobby.h"
 
+#include "TextTree.h"
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
-#include "TextTree.h"
 
 namespace {
 // The lines of a view with their colours (0x00BBGGRR).
@@ -49,7 +55,7 @@ struct Player
     explicit Player(const QString &name) : name(name)
     {
         lobby.attachOptions(&options);
-        lobby.runLoginWindow = [this](TfrmConnectionInfo &form) {
+        lobby.loginFlow().runLoginWindow = [this](TfrmConnectionInfo &form) {
             form.edtUserId->setText(this->name);
             form.edtPassword->setText("secret1");
             if (!created) {
@@ -63,10 +69,11 @@ struct Player
             return int(QDialog::Accepted);
         };
     }
+    const LobbyUi &ui() const { return widgetsOf(lobby); }
     bool login()
     {
-        lobby.showloginbox();
-        return QTest::qWaitFor([this] { return lobby.quarn->LoggedIn(); }, 10000);
+        lobby.loginFlow().showloginbox();
+        return QTest::qWaitFor([this] { return lobby.connection().LoggedIn(); }, 10000);
     }
     QString name;
     bool created = false;
@@ -102,31 +109,34 @@ void TestListsEndToEnd::friendsIgnoreAndRooms()
     for (Player *p : {&ann, &ben, &cat})
         QVERIFY(p->login());
     for (Player *p : {&ann, &ben, &cat})
-        QTRY_COMPARE_WITH_TIMEOUT(p->lobby.lbnames->count(), 3, 10000);
-    QTRY_COMPARE(ann.lobby.label_playerslist->text(), QString("Players Online(3)"));
-    QCOMPARE(ben.lobby.findlbnamegame("ann7", ben.lobby.lbnames), QString("Lobby Chat"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->ui().lbnames->count(), 3, 10000);
+    QTRY_COMPARE(ann.ui().label_playerslist->text(), QString("Players Online(3)"));
+    QCOMPARE(ben.lobby.playerLists().findlbnamegame("ann7", ben.ui().lbnames),
+             QString("Lobby Chat"));
 
     // ann goes to the dice room: ben's online list, caption and rooms tree follow.
-    ann.lobby.quarn->JoinSubject("Dice Poker");
-    QTRY_COMPARE_WITH_TIMEOUT(ann.lobby.label_gamename->text(), QString("Dice Poker"), 10000);
-    QTRY_COMPARE(ben.lobby.findlbnamegame("ann7", ben.lobby.lbnames), QString("Dice Poker"));
-    TextTreeNode *node = ben.lobby.FindSubjectTreeNode("ann7");
+    ann.lobby.connection().JoinSubject("Dice Poker");
+    QTRY_COMPARE_WITH_TIMEOUT(ann.ui().label_gamename->text(), QString("Dice Poker"), 10000);
+    QTRY_COMPARE(ben.lobby.playerLists().findlbnamegame("ann7", ben.ui().lbnames),
+                 QString("Dice Poker"));
+    TextTreeNode *node = ben.lobby.roomsTree().FindSubjectTreeNode("ann7");
     QVERIFY(node);
     QVERIFY(node->parent());
     QCOMPARE(node->parent()->text(0), QString("Dice Poker"));
-    QCOMPARE(ben.lobby.label_playerslist->text(), QString("Players Online(3)"));
-    QCOMPARE(ann.lobby.listbox_gameroom->entries()->entries(),
+    QCOMPARE(ben.ui().label_playerslist->text(), QString("Players Online(3)"));
+    QCOMPARE(ann.ui().listbox_gameroom->entries()->entries(),
              QStringList({"ann7:1:Dice Poker:[]"}));
 
     // ann makes ben a friend and ignores cat; both are written to ann's settings.
-    ann.lobby.lbnamesMouseDown(ann.lobby.lbnames, ann.lobby.findlbname("ben8", ann.lobby.lbnames));
-    QCOMPARE(ann.lobby.selectedplayer, QString("ben8"));
-    ann.lobby.AddFriend1->trigger();
-    ann.lobby.selectedplayer = "Cat9";
-    ann.lobby.Ignore1->trigger();
-    QCOMPARE(ann.lobby.listbox_friends->entries()->entries(), QStringList({"0ben8"}));
-    QCOMPARE(ann.lobby.listbox_ignored->entries()->entries(), QStringList({"cat9"}));
-    const LobbySettings saved = loadinifile(ann.lobby.inifilepath);
+    ann.lobby.playerLists().lbnamesMouseDown(
+        ann.ui().lbnames, ann.lobby.playerLists().findlbname("ben8", ann.ui().lbnames));
+    QCOMPARE(ann.lobby.state().selectedplayer, QString("ben8"));
+    childNamed<QAction>(ann.lobby, "AddFriend1")->trigger();
+    ann.lobby.state().selectedplayer = "Cat9";
+    childNamed<QAction>(ann.lobby, "Ignore1")->trigger();
+    QCOMPARE(ann.ui().listbox_friends->entries()->entries(), QStringList({"0ben8"}));
+    QCOMPARE(ann.ui().listbox_ignored->entries()->entries(), QStringList({"cat9"}));
+    const LobbySettings saved = loadinifile(ann.lobby.state().inifilepath);
     QCOMPARE(saved.friends, QStringList({"1ben8"}));
     QCOMPARE(saved.ignored, QStringList({"cat9"}));
 
@@ -138,44 +148,44 @@ void TestListsEndToEnd::friendsIgnoreAndRooms()
     values.show = 0;
     ben.options.applySettings(values);
     ann.lobby.Timer1Timer();
-    ben.lobby.quarn->JoinSubject("Dice Poker");
+    ben.lobby.connection().JoinSubject("Dice Poker");
     QTRY_VERIFY_WITH_TIMEOUT(
-        hasLine(ann.lobby.mainchat_gameroom, "ben8 has joined the lobby.", blue), 10000);
+        hasLine(ann.ui().mainchat_gameroom, "ben8 has joined the lobby.", blue), 10000);
     // ben's own join keeps his notices quiet until his timer's next tick.
-    QTRY_VERIFY(!ben.lobby.joiningsubject);
-    cat.lobby.quarn->JoinSubject("Dice Poker");
-    QTRY_COMPARE_WITH_TIMEOUT(ann.lobby.listbox_gameroom->count(), 3, 10000);
-    QVERIFY(!mentions(ann.lobby.mainchat_gameroom, "cat9 has joined"));
-    QCOMPARE(ann.lobby.label_gamelist->text(), QString("Players in Lobby(3)"));
+    QTRY_VERIFY(!ben.lobby.state().joiningsubject);
+    cat.lobby.connection().JoinSubject("Dice Poker");
+    QTRY_COMPARE_WITH_TIMEOUT(ann.ui().listbox_gameroom->count(), 3, 10000);
+    QVERIFY(!mentions(ann.ui().mainchat_gameroom, "cat9 has joined"));
+    QCOMPARE(ann.ui().label_gamelist->text(), QString("Players in Lobby(3)"));
     // ben, showing everything, is told of cat in navy.
     QTRY_VERIFY_WITH_TIMEOUT(
-        hasLine(ben.lobby.mainchat_gameroom, "cat9 has joined the lobby.", navy), 10000);
-    QTRY_COMPARE(ben.lobby.label_gamelist->text(), QString("Players in Lobby(3)"));
+        hasLine(ben.ui().mainchat_gameroom, "cat9 has joined the lobby.", navy), 10000);
+    QTRY_COMPARE(ben.ui().label_gamelist->text(), QString("Players in Lobby(3)"));
 
     // cat's chat does not reach ann; ben's does.
-    cat.lobby.mychat_gameroom->setText("from cat");
-    QTest::keyClick(cat.lobby.mychat_gameroom, Qt::Key_Return);
-    ben.lobby.mychat_gameroom->setText("from ben");
-    QTest::keyClick(ben.lobby.mychat_gameroom, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(mentions(ann.lobby.mainchat_gameroom, "ben8: from ben"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(mentions(ben.lobby.mainchat_gameroom, "cat9: from cat"), 10000);
-    QVERIFY(!mentions(ann.lobby.mainchat_gameroom, "from cat"));
+    cat.ui().mychat_gameroom->setText("from cat");
+    QTest::keyClick(cat.ui().mychat_gameroom, Qt::Key_Return);
+    ben.ui().mychat_gameroom->setText("from ben");
+    QTest::keyClick(ben.ui().mychat_gameroom, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(mentions(ann.ui().mainchat_gameroom, "ben8: from ben"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mentions(ben.ui().mainchat_gameroom, "cat9: from cat"), 10000);
+    QVERIFY(!mentions(ann.ui().mainchat_gameroom, "from cat"));
 
     // ben leaves the server: ann's lists, caption, friends and notices follow.
-    ben.lobby.button_disconnectClick();
-    QTRY_VERIFY_WITH_TIMEOUT(hasLine(ann.lobby.listbox_alerts, "ben8 has disconnected.", blue),
+    ben.lobby.loginFlow().button_disconnectClick();
+    QTRY_VERIFY_WITH_TIMEOUT(hasLine(ann.ui().listbox_alerts, "ben8 has disconnected.", blue),
                              10000);
-    QTRY_VERIFY(hasLine(ann.lobby.mainchat_gameroom, "ben8 has left the room.", blue));
-    QCOMPARE(ann.lobby.listbox_friends->entries()->entries(), QStringList({"1ben8"}));
-    QTRY_COMPARE(ann.lobby.label_playerslist->text(), QString("Players Online(2)"));
-    QTRY_COMPARE(ann.lobby.listbox_gameroom->count(), 2);
-    QTRY_VERIFY(!cat.lobby.FindSubjectTreeNode("ben8"));
+    QTRY_VERIFY(hasLine(ann.ui().mainchat_gameroom, "ben8 has left the room.", blue));
+    QCOMPARE(ann.ui().listbox_friends->entries()->entries(), QStringList({"1ben8"}));
+    QTRY_COMPARE(ann.ui().label_playerslist->text(), QString("Players Online(2)"));
+    QTRY_COMPARE(ann.ui().listbox_gameroom->count(), 2);
+    QTRY_VERIFY(!cat.lobby.roomsTree().FindSubjectTreeNode("ben8"));
 
     // And comes back: online again, on top of the friends list.
     QVERIFY(ben.login());
-    QTRY_VERIFY_WITH_TIMEOUT(hasLine(ann.lobby.listbox_alerts, "ben8 has connected.", blue), 10000);
-    QCOMPARE(ann.lobby.listbox_friends->entries()->entries(), QStringList({"0ben8"}));
-    QTRY_COMPARE(ann.lobby.label_playerslist->text(), QString("Players Online(3)"));
+    QTRY_VERIFY_WITH_TIMEOUT(hasLine(ann.ui().listbox_alerts, "ben8 has connected.", blue), 10000);
+    QCOMPARE(ann.ui().listbox_friends->entries()->entries(), QStringList({"0ben8"}));
+    QTRY_COMPARE(ann.ui().label_playerslist->text(), QString("Players Online(3)"));
 }
 
 QTEST_MAIN(TestListsEndToEnd)

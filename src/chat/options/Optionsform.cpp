@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -136,9 +137,14 @@ TOptions::TOptions(QWidget *parent) : QDialog(parent, Qt::Tool)
         showLayout->addWidget(item);
     }
     m_showButtons->button(0)->setChecked(true);
+    connect(m_showButtons, &QButtonGroup::idToggled, this, &TOptions::radiogroup_showChange);
 
     textcolor = new ColorButton(QStringLiteral("textcolor"), tr("Text Color"), this);
     actioncolor = new ColorButton(QStringLiteral("actioncolor"), tr("Action Color"), this);
+    connect(textcolor, &ColorButton::colorChanged, this,
+            [this](quint32 color) { colorChange(&LobbyOptions::textcolor, color); });
+    connect(actioncolor, &ColorButton::colorChanged, this,
+            [this](quint32 color) { colorChange(&LobbyOptions::actioncolor, color); });
     auto *colorRow = new QHBoxLayout;
     colorRow->addWidget(textcolor);
     colorRow->addWidget(actioncolor);
@@ -237,6 +243,9 @@ TOptions::TOptions(QWidget *parent) : QDialog(parent, Qt::Tool)
               button_done};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    // The value starts as the controls show it; their typeface is one LobbyOptions{} leaves empty.
+    m_options = valuesShown();
 }
 
 void TOptions::setTargets(const QList<QWidget *> &textSizeViews,
@@ -250,88 +259,98 @@ void TOptions::setTargets(const QList<QWidget *> &textSizeViews,
     m_fontViews = guarded(fontViews);
 }
 
-OnOffToggle *TOptions::findToggle(const QString &name) const
+int TOptions::toggleIndex(const QString &name) const
 {
-    for (OnOffToggle *toggle : m_toggles) {
-        if (toggle->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return toggle;
+    for (int i = 0; i < toggleCount; ++i) {
+        if (m_toggles[i]->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+void TOptions::setToggle(int index, bool on)
+{
+    m_toggles[index]->setTag(on ? 1 : 0);
+    m_options.*toggleSpecs[index].field = on;
 }
 
 bool TOptions::setimage(const QString &name, int value)
 {
-    OnOffToggle *toggle = findToggle(name);
-    if (!toggle)
+    const int index = toggleIndex(name);
+    if (index < 0)
         return false;
-    toggle->setTag(value);
+    const LobbyOptions before = m_options;
+    setToggle(index, value != 0);
+    publishIfChanged(before);
     return true;
 }
 
 int TOptions::tag(const QString &name) const
 {
-    const OnOffToggle *toggle = findToggle(name);
-    return toggle ? toggle->tag() : -1;
+    const int index = toggleIndex(name);
+    if (index < 0)
+        return -1;
+    return m_options.*toggleSpecs[index].field ? 1 : 0;
 }
 
 bool TOptions::flashfriends1() const
 {
-    return tag(QStringLiteral("image_flashfriends1")) == 1;
+    return m_options.flashfriends1;
 }
 bool TOptions::pmalert1() const
 {
-    return tag(QStringLiteral("image_pmalert1")) == 1;
+    return m_options.pmalert1;
 }
 bool TOptions::pmsound1() const
 {
-    return tag(QStringLiteral("image_pmsound1")) == 1;
+    return m_options.pmsound1;
 }
 bool TOptions::sentwithenter1() const
 {
-    return tag(QStringLiteral("image_sentwithenter1")) == 1;
+    return m_options.sentwithenter1;
 }
 bool TOptions::pmlog() const
 {
-    return tag(QStringLiteral("image_pmlog")) == 1;
+    return m_options.pmlog;
 }
 bool TOptions::lobbyalerts() const
 {
-    return tag(QStringLiteral("image_lobbyalerts")) == 1;
+    return m_options.lobbyalerts;
 }
 bool TOptions::lobbyalertssound() const
 {
-    return tag(QStringLiteral("image_lobbyalertssound")) == 1;
+    return m_options.lobbyalertssound;
 }
 bool TOptions::acceptinvites1() const
 {
-    return tag(QStringLiteral("image_acceptinvites1")) == 1;
+    return m_options.acceptinvites1;
 }
 bool TOptions::tourneyalert1() const
 {
-    return tag(QStringLiteral("image_tourneyalert1")) == 1;
+    return m_options.tourneyalert1;
 }
 bool TOptions::lobbychat1() const
 {
-    return tag(QStringLiteral("image_lobbychat1")) == 1;
+    return m_options.lobbychat1;
 }
 bool TOptions::updates() const
 {
-    return tag(QStringLiteral("image_updates")) == 1;
+    return m_options.updates;
 }
 
 int TOptions::showChoice() const
 {
-    return m_showButtons->checkedId();
+    return m_options.show;
 }
 
 quint32 TOptions::textColor() const
 {
-    return textcolor->color();
+    return m_options.textcolor;
 }
 
 quint32 TOptions::actionColor() const
 {
-    return actioncolor->color();
+    return m_options.actioncolor;
 }
 
 void TOptions::setShowChoice(int choice)
@@ -350,25 +369,31 @@ void TOptions::setShowChoice(int choice)
 
 void TOptions::applySettings(const LobbyOptions &options)
 {
-    setShowChoice(options.show);
-    for (int i = 0; i < toggleCount; ++i)
-        m_toggles[i]->setTag(options.*toggleSpecs[i].field ? 1 : 0);
-    textcolor->setColor(options.textcolor);
-    actioncolor->setColor(options.actioncolor);
+    {
+        const QScopedValueRollback updating(m_updatingControls, true);
+        setShowChoice(options.show);
+        for (int i = 0; i < toggleCount; ++i)
+            m_toggles[i]->setTag(options.*toggleSpecs[i].field ? 1 : 0);
+        textcolor->setColor(options.textcolor);
+        actioncolor->setColor(options.actioncolor);
 
-    setComboText(combo_fonts, options.textfont);
-    if (!options.textfont.isEmpty())
-        applyFamily(options.textfont);
-    setComboText(textsize, options.textsize);
-    applyPointSize(options.textsize, m_textSizeViews);
-    setComboText(boxtextsize, options.boxtextsize);
-    applyPointSize(options.boxtextsize, m_boxSizeViews);
+        setComboText(combo_fonts, options.textfont);
+        if (!options.textfont.isEmpty())
+            applyFamily(options.textfont);
+        setComboText(textsize, options.textsize);
+        applyPointSize(options.textsize, m_textSizeViews);
+        setComboText(boxtextsize, options.boxtextsize);
+        applyPointSize(options.boxtextsize, m_boxSizeViews);
+    }
+    // As shown: a choice past the last is the last one, a negative one is none.
+    m_options = valuesShown();
+    emit optionsChanged(m_options);
 }
 
-LobbyOptions TOptions::currentOptions() const
+LobbyOptions TOptions::valuesShown() const
 {
     LobbyOptions options;
-    options.show = showChoice();
+    options.show = m_showButtons->checkedId();
     for (int i = 0; i < toggleCount; ++i)
         options.*toggleSpecs[i].field = m_toggles[i]->tag() == 1;
     options.textcolor = textcolor->color();
@@ -379,25 +404,63 @@ LobbyOptions TOptions::currentOptions() const
     return options;
 }
 
+void TOptions::publishIfChanged(const LobbyOptions &before)
+{
+    if (m_options != before)
+        emit optionsChanged(m_options);
+}
+
 void TOptions::image_flashfriends1Click(OnOffToggle *toggle)
 {
-    // The button has already flipped its own state; others hear of it here.
+    // The button has already flipped its own state; the value follows, then others hear of it.
+    m_options.*toggleSpecs[m_toggles.indexOf(toggle)].field = toggle->tag() == 1;
     emit optionToggled(toggle->objectName(), toggle->tag());
+    emit optionsChanged(m_options);
+}
+
+void TOptions::radiogroup_showChange(int choice, bool checked)
+{
+    // The button left is unchecked too; only the one taken is the new value.
+    if (m_updatingControls || !checked || choice == m_options.show)
+        return;
+    m_options.show = choice;
+    emit optionsChanged(m_options);
+}
+
+void TOptions::colorChange(quint32 LobbyOptions::*field, quint32 color)
+{
+    if (m_updatingControls || m_options.*field == color)
+        return;
+    m_options.*field = color;
+    emit optionsChanged(m_options);
+}
+
+void TOptions::takeText(QString LobbyOptions::*field, const QComboBox *combo)
+{
+    const QString text = combo->currentText();
+    if (m_options.*field == text)
+        return;
+    m_options.*field = text;
+    emit optionsChanged(m_options);
 }
 
 void TOptions::textsizeChange()
 {
     changetextsize();
+    takeText(&LobbyOptions::textsize, textsize);
 }
 
 void TOptions::boxtextsizeChange()
 {
     changeboxtextsize();
+    takeText(&LobbyOptions::boxtextsize, boxtextsize);
 }
 
 void TOptions::combo_fontsChange()
 {
     changefonts();
+    // Any text counts as the value, an uninstalled or half-typed name too: Done writes it.
+    takeText(&LobbyOptions::textfont, combo_fonts);
 }
 
 void TOptions::changetextsize()
@@ -460,20 +523,32 @@ void TOptions::button_restoreClick()
 {
     emit restoreLayoutRequested(restoredPanelTop, restoredPanelLeftside1, restoredBounds);
 
-    textcolor->setColor(0);
-    actioncolor->setColor(0);
-    setComboText(textsize, defaultSize);
-    setComboText(boxtextsize, defaultSize);
-    setComboText(combo_fonts, defaultTypeface);
-    changeboxtextsize();
-    changetextsize();
-    changefonts();
+    // One optionsChanged for the whole restore, not one per control.
+    const LobbyOptions before = m_options;
+    {
+        const QScopedValueRollback updating(m_updatingControls, true);
+        textcolor->setColor(0);
+        actioncolor->setColor(0);
+        m_options.textcolor = 0;
+        m_options.actioncolor = 0;
+        setComboText(textsize, defaultSize);
+        setComboText(boxtextsize, defaultSize);
+        setComboText(combo_fonts, defaultTypeface);
+        m_options.textsize = textsize->currentText();
+        m_options.boxtextsize = boxtextsize->currentText();
+        m_options.textfont = combo_fonts->currentText();
+        changeboxtextsize();
+        changetextsize();
+        changefonts();
 
-    setShowChoice(0);
-    for (const char *name : restoredOn)
-        setimage(QString::fromLatin1(name), 1);
-    for (const char *name : restoredOff)
-        setimage(QString::fromLatin1(name), 0);
+        setShowChoice(0);
+        m_options.show = 0;
+        for (const char *name : restoredOn)
+            setToggle(toggleIndex(QString::fromLatin1(name)), true);
+        for (const char *name : restoredOff)
+            setToggle(toggleIndex(QString::fromLatin1(name)), false);
+    }
+    publishIfChanged(before);
 }
 
 void TOptions::button_resetpmClick()

@@ -15,10 +15,11 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 
-// The Options window. Created once and only shown and hidden; its controls hold the current
-// value of every option for the whole run, and the rest of the lobby reads them here. It does
-// not own the views it restyles, nor the main window whose layout it resets: it is handed the
-// views and says through signals what the main window must do.
+// The Options window. Created once and only shown and hidden; it edits one LobbyOptions value
+// and says through optionsChanged each time that value changes, so the rest of the lobby keeps
+// its own copy and never reads the controls. It does not own the views it restyles, nor the
+// main window whose layout it resets: it is handed the views and says through signals what the
+// main window must do.
 class TOptions : public QDialog
 {
     Q_OBJECT
@@ -41,7 +42,8 @@ public:
                     const QList<QWidget *> &fontViews);
 
     // Sets the toggle whose component name is name (without regard to case) to value, 0 off
-    // and anything else on, and redraws it. False when there is no such toggle.
+    // and anything else on, and redraws it; optionsChanged follows when that changed the
+    // value. False when there is no such toggle.
     bool setimage(const QString &name, int value);
     // The toggle's tag: 1 on, 0 off; -1 when no toggle has that name.
     int tag(const QString &name) const;
@@ -64,14 +66,19 @@ public:
 
     // The values loaded after a login: every control is set, then the sizes and the typeface
     // are applied to the views. Unlike the font box, the stored typeface is applied even when
-    // it is not an installed font; an empty one leaves the fonts alone.
+    // it is not an installed font; an empty one leaves the fonts alone. optionsChanged follows
+    // once, with the value as the controls show it (a choice past the last is the last).
     void applySettings(const LobbyOptions &options);
-    LobbyOptions currentOptions() const;
+    // The value the window holds, which its controls show.
+    const LobbyOptions &options() const { return m_options; }
+    LobbyOptions currentOptions() const { return m_options; }
 
 signals:
     // A write to the settings file failed; the text says which file.
     void errorReported(const QString &message);
     void optionToggled(const QString &name, int tag);
+    // Any option changed: by the user, by setimage, by applySettings or by Restore.
+    void optionsChanged(const LobbyOptions &options);
     // Restore: the main window takes these bounds and panel sizes.
     void restoreLayoutRequested(int panelTop, int panelLeftside1, const QRect &bounds);
     void resetLobbyLocationRequested(const QRect &bounds);
@@ -86,6 +93,8 @@ protected:
 
 private:
     void image_flashfriends1Click(OnOffToggle *toggle);
+    void radiogroup_showChange(int choice, bool checked);
+    void colorChange(quint32 LobbyOptions::*field, quint32 color);
     void textsizeChange();
     void boxtextsizeChange();
     void combo_fontsChange();
@@ -98,12 +107,19 @@ private:
     void button_resetlobbylocationClick();
     void button_editClick();
 
-    OnOffToggle *findToggle(const QString &name) const;
+    int toggleIndex(const QString &name) const;
+    void setToggle(int index, bool on);
     void setShowChoice(int choice);
+    void takeText(QString LobbyOptions::*field, const QComboBox *combo);
+    void publishIfChanged(const LobbyOptions &before);
+    LobbyOptions valuesShown() const;
     void applyPointSize(const QString &sizeText, const QList<QPointer<QWidget>> &views);
     void applyFamily(const QString &family);
 
     QString m_inifilepath;
+    LobbyOptions m_options;
+    // Set while code moves the controls to m_options, so their signals are not taken as edits.
+    bool m_updatingControls = false;
     QList<OnOffToggle *> m_toggles;
     QGroupBox *radiogroup_show;
     QButtonGroup *m_showButtons;

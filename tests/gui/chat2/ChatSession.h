@@ -2,7 +2,10 @@
 
 #include "ChatView.h"
 #include "ConnectionInfoForm.h"
+#include "LobbyWidgets.h"
+#include "LoginFlow.h"
 #include "Optionsform.h"
+#include "QuarnConnection.h"
 #include "ScriptedServer.h"
 #include "Sounds.h"
 #include "TestEnvironment.h"
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 constexpr quint16 chatKey = 0x2C4B;
 
@@ -32,24 +36,24 @@ class ChatSession
 {
 public:
     explicit ChatSession(ChatWorld &world, const LobbyOptions &values = LobbyOptions())
-        : world(world), played(lobby.sounds, &Sounds::played)
+        : world(world), played(&lobby.sounds(), &Sounds::played)
     {
         lobby.attachOptions(&options);
         client = world.server.clientCount();
-        lobby.runLoginWindow = [](TfrmConnectionInfo &form) {
+        lobby.loginFlow().runLoginWindow = [](TfrmConnectionInfo &form) {
             form.edtUserId->setText(QStringLiteral("Me"));
             form.edtPassword->setText(QStringLiteral("pw"));
             return int(QDialog::Accepted);
         };
-        lobby.showloginbox();
+        lobby.loginFlow().showloginbox();
         if (!world.server.waitForLines(1, client))
             return;
         TQuarnUser me;
         me.Name = QStringLiteral("Me");
         me.Hat = QStringLiteral("4");
         world.server.sendLine(QStringLiteral("LOGIN|SUCCESS|") + me.ToText(), client);
-        loggedIn = QTest::qWaitFor([this] { return lobby.quarn->LoggedIn(); }, 5000);
-        lobby.Timer1->stop(); // the tests take the timer's steps themselves
+        loggedIn = QTest::qWaitFor([this] { return lobby.connection().LoggedIn(); }, 5000);
+        lobby.halfSecondTimer()->stop(); // the tests take the timer's steps themselves
         options.applySettings(values);
     }
 

@@ -1,9 +1,14 @@
 // The lobby window's chats, private messages, news and announcements against a scripted
 // server: what the user types and sees, and the exact lines on the wire.
+#include "AlertsAndNews.h"
+#include "ChatInput.h"
 #include "ChatSession.h"
+#include "LobbyTray.h"
 #include "MessageWindows.h"
 #include "NoticeText.h"
 #include "NoticeWindows.h"
+#include "PlayerLists.h"
+#include "PrivateMessages.h"
 #include "Prompts.h"
 #include "RtfReader.h"
 #include "SettingsStore.h"
@@ -106,24 +111,26 @@ void TestChatSession::typedLines()
     QFETCH(QString, typed);
     QFETCH(QStringList, wire);
     ChatSession s(*m_world, colours());
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.loggedIn);
-    QLineEdit *input = room ? s.lobby.mychat_gameroom : s.lobby.mychat;
+    QLineEdit *input = room ? ui.mychat_gameroom : ui.mychat;
     typeLine(input, typed);
     QCOMPARE(input->text(), QString());
-    QTEST(viewLines(room ? s.lobby.mainchat_gameroom : s.lobby.listbox_alerts), "echo");
+    QTEST(viewLines(room ? ui.mainchat_gameroom : ui.listbox_alerts), "echo");
     QCOMPARE(s.sent(wire.size()), wire);
     // An empty room line is not counted; every lobby-wide Enter is.
-    QCOMPARE(s.lobby.ChatSpamCount, room && typed.isEmpty() ? 0 : 1);
+    QCOMPARE(s.lobby.chatInput().ChatSpamCount, room && typed.isEmpty() ? 0 : 1);
 }
 
 void TestChatSession::roomInputPromptPasteAndCap()
 {
     ChatSession s(*m_world, colours());
-    QLineEdit *room = s.lobby.mychat_gameroom;
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    QLineEdit *room = ui.mychat_gameroom;
     QCOMPARE(room->text(), QString("<Enter Chat Here>"));
     // Paste goes after the prompt when no key was pressed, and always at the end.
     QApplication::clipboard()->setText("pasted");
-    s.lobby.MenuItem5Click();
+    s.lobby.chatInput().MenuItem5Click();
     QCOMPARE(room->text(), QString("<Enter Chat Here>pasted"));
     room->setText("abc");
     room->setCursorPosition(1);
@@ -135,13 +142,13 @@ void TestChatSession::roomInputPromptPasteAndCap()
     QTest::keyClick(room, Qt::Key_X);
     QCOMPARE(room->text(), QString("x"));
 
-    s.lobby.mychat->setText(QString(400, 'a'));
-    QTest::keyClick(s.lobby.mychat, Qt::Key_B);
-    QCOMPARE(s.lobby.mychat->text(), QString(400, 'a'));
+    ui.mychat->setText(QString(400, 'a'));
+    QTest::keyClick(ui.mychat, Qt::Key_B);
+    QCOMPARE(ui.mychat->text(), QString(400, 'a'));
 
     // Not connected: every key is refused with a box, and nothing goes out.
-    s.lobby.button_disconnectClick();
-    QTest::keyClick(s.lobby.mychat, Qt::Key_Q);
+    s.lobby.loginFlow().button_disconnectClick();
+    QTest::keyClick(ui.mychat, Qt::Key_Q);
     QTest::keyClick(room, Qt::Key_Return);
     QCOMPARE(m_prompts->messages, QStringList({"Not connected!", "Not connected!"}));
 }
@@ -200,56 +207,59 @@ void TestChatSession::receivedLines()
 {
     QFETCH(QString, line);
     ChatSession s(*m_world, colours());
-    s.lobby.listbox_ignored->addItem("eve");
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    ui.listbox_ignored->addItem("eve");
     QVERIFY(s.send(line));
-    QTEST(viewLines(s.lobby.mainchat_gameroom), "room");
-    QTEST(viewLines(s.lobby.listbox_alerts), "lobby");
-    QTEST(viewLines(s.lobby.tourneychat), "tourney");
+    QTEST(viewLines(ui.mainchat_gameroom), "room");
+    QTEST(viewLines(ui.listbox_alerts), "lobby");
+    QTEST(viewLines(ui.tourneychat), "tourney");
     QTEST(m_prompts->messages, "boxes");
 }
 
 void TestChatSession::roomChatTurnedOff()
 {
     ChatSession s(*m_world, colours());
-    s.lobby.menu_turnoffchat->trigger();
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    ui.menu_turnoffchat->trigger();
     QCOMPARE(s.options.tag("image_lobbychat1"), 0);
     QVERIFY(s.send({"SEND|bob|CHAT|hi|clRed", "SEND|x|CHAT|/ignored+carol",
                     "SEND|bob|GHAT|still here|clRed"}));
-    QCOMPARE(viewLines(s.lobby.mainchat_gameroom), ShownLines{});
-    QCOMPARE(viewLines(s.lobby.listbox_alerts), (ShownLines{{"bob: still here", red}}));
-    typeLine(s.lobby.mychat_gameroom, "x");
-    QCOMPARE(s.lobby.mychat_gameroom->text(), QString("Game Lobby Chat Turned Off"));
-    s.lobby.button_ladderClick();
-    typeLine(s.lobby.mychat, "lobby works");
+    QCOMPARE(viewLines(ui.mainchat_gameroom), ShownLines{});
+    QCOMPARE(viewLines(ui.listbox_alerts), (ShownLines{{"bob: still here", red}}));
+    typeLine(ui.mychat_gameroom, "x");
+    QCOMPARE(ui.mychat_gameroom->text(), QString("Game Lobby Chat Turned Off"));
+    s.lobby.chatInput().button_ladderClick();
+    typeLine(ui.mychat, "lobby works");
     QCOMPARE(s.sent(1), QStringList{"SEND|GHAT|lobby works|clBlue"});
 }
 
 void TestChatSession::spamSharedAndStepped()
 {
     ChatSession s(*m_world, colours());
+    const LobbyUi &ui = widgetsOf(s.lobby);
     for (int i = 0; i < 6; ++i)
-        typeLine(s.lobby.mychat_gameroom, QString("r%1").arg(i));
+        typeLine(ui.mychat_gameroom, QString("r%1").arg(i));
     for (int i = 0; i < 5; ++i)
-        typeLine(s.lobby.mychat, QString("l%1").arg(i));
+        typeLine(ui.mychat, QString("l%1").arg(i));
     QCOMPARE(s.sent(11).size(), 11);
-    typeLine(s.lobby.mychat_gameroom, "twelfth");
-    typeLine(s.lobby.mychat, "thirteenth");
-    QCOMPARE(s.lobby.ChatSpamCount, 13);
-    QCOMPARE(viewLines(s.lobby.mainchat_gameroom).last(),
+    typeLine(ui.mychat_gameroom, "twelfth");
+    typeLine(ui.mychat, "thirteenth");
+    QCOMPARE(s.lobby.chatInput().ChatSpamCount, 13);
+    QCOMPARE(viewLines(ui.mainchat_gameroom).last(),
              qMakePair(QString("Spam prevention activated!"), red));
-    QCOMPARE(viewLines(s.lobby.listbox_alerts).last(),
+    QCOMPARE(viewLines(ui.listbox_alerts).last(),
              qMakePair(QString("Spam prevention activated!"), red));
-    QCOMPARE(s.lobby.mychat_gameroom->text(), QString());
+    QCOMPARE(ui.mychat_gameroom->text(), QString());
     // The ladder call is not counted.
-    s.lobby.button_ladderClick();
-    QCOMPARE(s.lobby.ChatSpamCount, 13);
+    s.lobby.chatInput().button_ladderClick();
+    QCOMPARE(s.lobby.chatInput().ChatSpamCount, 13);
 
     for (int tick = 0; tick < 20; ++tick)
         s.lobby.Timer1Timer();
-    QCOMPARE(s.lobby.ChatSpamCount, 13);
+    QCOMPARE(s.lobby.chatInput().ChatSpamCount, 13);
     s.lobby.Timer1Timer();
-    QCOMPARE(s.lobby.ChatSpamCount, 3);
-    typeLine(s.lobby.mychat_gameroom, "through again");
+    QCOMPARE(s.lobby.chatInput().ChatSpamCount, 3);
+    typeLine(ui.mychat_gameroom, "through again");
     QStringList sent = s.sent(13);
     QCOMPARE(sent.mid(11), (QStringList{"SEND|CHAT|/me asks: Ladder Game Anyone?|clGreen",
                                         "SEND|CHAT|through again|clBlue"}));
@@ -259,28 +269,30 @@ void TestChatSession::privateMessagesQueuedAndOpened()
 {
     LobbyOptions o = colours();
     ChatSession s(*m_world, o);
-    s.lobby.listbox_ignored->addItem("eve");
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    const QList<QPointer<QWidget>> &messageWindows = s.lobby.privateMessages().windows();
+    ui.listbox_ignored->addItem("eve");
     QVERIFY(s.send({"ADDGUEST|aaron+1+Lobby Chat+", "ADDGUEST|alice+1+Lobby Chat+"}));
-    QTRY_COMPARE(s.lobby.lbnames->count(), 2);
-    QVERIFY(s.lobby.lbnames->entries()->entryAt(0).startsWith("aaron:"));
-    s.lobby.listbox_alerts->clearChat(); // the players' arrival notices
+    QTRY_COMPARE(ui.lbnames->count(), 2);
+    QVERIFY(ui.lbnames->entries()->entryAt(0).startsWith("aaron:"));
+    ui.listbox_alerts->clearChat(); // the players' arrival notices
     QVERIFY(s.send({"SEND|alice|PMES|10:15:02 PM+hi/r/there", "SEND|Eve|PMES|1:00:00 AM+spam",
                     "SEND|alice|PMES|10:16:00 PM+second", "SEND|alice|PMES|no time"}));
-    QCOMPARE(viewLines(s.lobby.listbox_alerts), (ShownLines{{"alice sent you a PM", blue},
-                                                            {"alice sent you a PM", blue},
-                                                            {"alice sent you a PM", blue}}));
+    QCOMPARE(viewLines(ui.listbox_alerts), (ShownLines{{"alice sent you a PM", blue},
+                                                       {"alice sent you a PM", blue},
+                                                       {"alice sent you a PM", blue}}));
     QCOMPARE(s.soundsPlayed().count("private"), 3);
-    QCOMPARE(s.lobby.listbox_messagefrom->count(), 3);
-    QVERIFY(s.lobby.lbnames->entries()->entryAt(0).startsWith("alice:"));
+    QCOMPARE(s.lobby.state().waitingMessages.size(), 3);
+    QVERIFY(ui.lbnames->entries()->entryAt(0).startsWith("alice:"));
 
     // Each double click on the player opens the oldest waiting message.
     const QStringList expected[] = {{"At 10:15:02 PM alice wrote: ", " hi", "there"},
                                     {"At 10:16:00 PM alice wrote: ", " second"},
                                     {"At  alice wrote: ", " no time"}};
     for (const QStringList &lines : expected) {
-        s.lobby.selectedplayer = "alice";
-        s.lobby.lbnamesDblClick();
-        auto *window = qobject_cast<Tprivatemessagefrom *>(s.lobby.messageWindows.last());
+        s.lobby.state().selectedplayer = "alice";
+        s.lobby.playerLists().lbnamesDblClick();
+        auto *window = qobject_cast<Tprivatemessagefrom *>(messageWindows.last());
         QVERIFY(window);
         QVERIFY(window->isWindow() && !window->parentWidget());
         QCOMPARE(window->label_name->text(), QString("alice"));
@@ -289,16 +301,15 @@ void TestChatSession::privateMessagesQueuedAndOpened()
             shown << line.first;
         QCOMPARE(shown, lines);
     }
-    QCOMPARE(s.lobby.listbox_messagefrom->count(), 0);
-    QCOMPARE(s.lobby.listbox_messages->count(), 0);
-    QCOMPARE(s.lobby.messageWindows.last()->objectName(), QString("pmfrom3"));
+    QVERIFY(s.lobby.state().waitingMessages.isEmpty());
+    QCOMPARE(messageWindows.last()->objectName(), QString("pmfrom3"));
 
     // Reply opens a window to the sender; closing it frees it.
-    auto *last = qobject_cast<Tprivatemessagefrom *>(s.lobby.messageWindows.last());
+    auto *last = qobject_cast<Tprivatemessagefrom *>(messageWindows.last());
     QPointer<QWidget> guard(last);
     last->button_reply->click();
     QTRY_VERIFY(!guard);
-    auto *reply = qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last());
+    auto *reply = qobject_cast<Tprivatemessageto *>(messageWindows.last());
     QVERIFY(reply);
     QCOMPARE(reply->windowTitle(), QString("Private Message to alice"));
     QCOMPARE(reply->objectName(), QString("pmto4"));
@@ -310,8 +321,9 @@ void TestChatSession::privateMessageSent()
     LobbyOptions o = colours();
     o.sentwithenter1 = true;
     ChatSession s(*m_world, o);
-    s.lobby.createtomessage("bob");
-    auto *window = qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last());
+    const QList<QPointer<QWidget>> &messageWindows = s.lobby.privateMessages().windows();
+    s.lobby.privateMessages().createtomessage("bob");
+    auto *window = qobject_cast<Tprivatemessageto *>(messageWindows.last());
     QVERIFY(window->sendonenter->isChecked());
     window->move(40, 50);
     QTest::keyClicks(window->memo_message, "hi");
@@ -328,65 +340,69 @@ void TestChatSession::privateMessageSent()
     QVERIFY(sent[0].endsWith("+hi/r/there"));
     const QString time = sent[0].section('|', 3).section('+', 0, 0);
     QVERIFY(QTime::fromString(time, "h:mm:ss AP").isValid());
-    QCOMPARE(viewLines(s.lobby.chatlog->log),
+    QCOMPARE(viewLines(s.lobby.privateMessages().log()->log),
              (ShownLines{{"At " + time + "  You wrote to bob : ", maroon},
                          {"hi", maroon},
                          {"there", maroon}}));
     // The closed window's place and its box are kept.
-    QCOMPARE(QPoint(s.lobby.pmPositions.pmtoleft, s.lobby.pmPositions.pmtotop), QPoint(40, 50));
-    QCOMPARE(loadinifile(s.lobby.inifilepath).options.sentwithenter1, true);
+    QCOMPARE(QPoint(s.lobby.state().pmPositions.pmtoleft, s.lobby.state().pmPositions.pmtotop),
+             QPoint(40, 50));
+    QCOMPARE(loadinifile(s.lobby.state().inifilepath).options.sentwithenter1, true);
 
     // An empty message sends nothing; with the log off nothing is logged.
     s.options.setimage("image_pmlog", 0);
-    s.lobby.createtomessage("bob");
-    qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last())->button_send->click();
-    s.lobby.createtomessage("bob");
-    auto *second = qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last());
+    s.lobby.privateMessages().createtomessage("bob");
+    qobject_cast<Tprivatemessageto *>(messageWindows.last())->button_send->click();
+    s.lobby.privateMessages().createtomessage("bob");
+    auto *second = qobject_cast<Tprivatemessageto *>(messageWindows.last());
     second->memo_message->setPlainText("one");
     second->button_send->click();
     QCOMPARE(s.sent(2).size(), 2);
     QVERIFY(s.sent().last().endsWith("+one"));
-    QCOMPARE(viewLines(s.lobby.chatlog->log).size(), 3);
+    QCOMPARE(viewLines(s.lobby.privateMessages().log()->log).size(), 3);
 }
 
 void TestChatSession::refusalWithoutLoop()
 {
     ChatSession s(*m_world, colours());
-    s.lobby.listbox_ignored->addItem("eve");
-    s.lobby.TurnOffPrivateMessages1Click();
-    QVERIFY(s.lobby.menu_turnoffpm->isChecked());
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    ui.listbox_ignored->addItem("eve");
+    s.lobby.privateMessages().TurnOffPrivateMessages1Click();
+    QVERIFY(ui.menu_turnoffpm->isChecked());
     const QString refusal = "I have PRIVATE MESSAGES turned off. Please try back later!";
     QVERIFY(s.send({"SEND|bob|PMES|10:00:00 PM+hello", "SEND|eve|PMES|1:00:00 PM+hey",
                     "SEND|carol|PMES|" + refusal}));
     // Both messages are refused, ignored sender or not; the refusal itself is not answered.
     QCOMPARE(s.sent(2), (QStringList{"SEND|PMES|bob|" + refusal, "SEND|PMES|eve|" + refusal}));
-    QCOMPARE(s.lobby.listbox_messagefrom->count(), 0);
-    QCOMPARE(viewLines(s.lobby.listbox_alerts), ShownLines{});
+    QVERIFY(s.lobby.state().waitingMessages.isEmpty());
+    QCOMPARE(viewLines(ui.listbox_alerts), ShownLines{});
     QVERIFY(!s.soundsPlayed().contains("private"));
 
     // Turned on again, a refusal arrives like any message.
-    s.lobby.menu_turnoffpm->trigger();
+    ui.menu_turnoffpm->trigger();
     QVERIFY(s.send("SEND|carol|PMES|" + refusal));
-    QCOMPARE(s.lobby.listbox_messagefrom->count(), 1);
+    QCOMPARE(s.lobby.state().waitingMessages.size(), 1);
 }
 
 void TestChatSession::savedLogIsRtfWithColours()
 {
     ChatSession s(*m_world, colours());
+    const QList<QPointer<QWidget>> &messageWindows = s.lobby.privateMessages().windows();
     QVERIFY(s.send("SEND|alice|PMES|10:15:02 PM+hi {you}/r/there"));
-    s.lobby.showaprivatemessage(0);
-    s.lobby.createtomessage("alice");
-    auto *window = qobject_cast<Tprivatemessageto *>(s.lobby.messageWindows.last());
+    s.lobby.privateMessages().showaprivatemessage(0);
+    s.lobby.privateMessages().createtomessage("alice");
+    auto *window = qobject_cast<Tprivatemessageto *>(messageWindows.last());
     window->memo_message->setPlainText("back \\ at you");
     window->button_send->click();
 
     QTemporaryDir dir;
+    Tchatlog *chatlog = s.lobby.privateMessages().log();
     QString proposed;
-    s.lobby.chatlog->askSavePath = [&](QWidget *, const QString &title, const QString &name) {
+    chatlog->askSavePath = [&](QWidget *, const QString &title, const QString &name) {
         proposed = name;
         return title == "Save Private Message Log" ? dir.filePath("saved.txt") : QString();
     };
-    s.lobby.chatlog->button_savelog->click();
+    chatlog->button_savelog->click();
     QVERIFY(QRegularExpression("^PMlog_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.txt$")
                 .match(proposed)
                 .hasMatch());
@@ -405,19 +421,17 @@ void TestChatSession::savedLogIsRtfWithColours()
 
     // Cancelled: nothing written.
     file.remove();
-    s.lobby.chatlog->askSavePath = [](QWidget *, const QString &, const QString &) {
-        return QString();
-    };
-    s.lobby.chatlog->button_savelog->click();
+    chatlog->askSavePath = [](QWidget *, const QString &, const QString &) { return QString(); };
+    chatlog->button_savelog->click();
     QVERIFY(!file.exists());
     // An unwritable place is reported and the log stays.
-    s.lobby.chatlog->askSavePath = [&](QWidget *, const QString &, const QString &) {
+    chatlog->askSavePath = [&](QWidget *, const QString &, const QString &) {
         return dir.filePath("missing/folder/log.txt");
     };
-    s.lobby.chatlog->button_savelog->click();
+    chatlog->button_savelog->click();
     QCOMPARE(m_prompts->messages.size(), 1);
     QVERIFY(m_prompts->messages[0].startsWith("Unable to write to"));
-    QCOMPARE(viewLines(s.lobby.chatlog->log).size(), 5);
+    QCOMPARE(viewLines(chatlog->log).size(), 5);
 }
 
 void TestChatSession::newsIndicator_data()
@@ -445,30 +459,32 @@ void TestChatSession::newsIndicator()
     QFETCH(QString, stored);
     QFETCH(QString, line);
     ChatSession s(*m_world, colours());
-    writeNews(s.lobby.inifilepath, stored);
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    auto *newsAnimation = childNamed<QTimer>(s.lobby, "newsAnimation");
+    writeNews(s.lobby.state().inifilepath, stored);
     QVERIFY(s.send(line));
-    QVERIFY(!s.lobby.panel_news->isHidden());
+    QVERIFY(!ui.panel_news->isHidden());
     QStringList shown;
-    for (const auto &l : viewLines(s.lobby.memo_news))
+    for (const auto &l : viewLines(ui.memo_news))
         shown << l.first;
     QFETCH(bool, animated);
     QCOMPARE(shown, line.contains("17") ? QStringList({"Line one", "Line two"})
                                         : QStringList({"Line one", "Line two"}));
-    QCOMPARE(!s.lobby.animated_news->isHidden(), animated);
-    QCOMPARE(s.lobby.newsAnimation->isActive(), animated);
+    QCOMPARE(!ui.animated_news->isHidden(), animated);
+    QCOMPARE(newsAnimation->isActive(), animated);
     if (animated) {
-        const int before = s.lobby.animated_news->property("frame").toInt();
-        QTRY_VERIFY(s.lobby.animated_news->property("frame").toInt() != before);
+        const int before = ui.animated_news->property("frame").toInt();
+        QTRY_VERIFY(ui.animated_news->property("frame").toInt() != before);
     }
     QTEST(s.soundsPlayed().contains("news"), "sound");
-    QTEST(s.lobby.memo_news->palette().color(QPalette::Text) == QColor(0x80, 0, 0), "maroon");
-    QTEST(readNews(s.lobby.inifilepath), "storedAfter");
+    QTEST(ui.memo_news->palette().color(QPalette::Text) == QColor(0x80, 0, 0), "maroon");
+    QTEST(readNews(s.lobby.state().inifilepath), "storedAfter");
 
     // The same edition again stops the indicator.
     if (animated) {
         QVERIFY(s.send(line));
-        QVERIFY(s.lobby.animated_news->isHidden());
-        QVERIFY(!s.lobby.newsAnimation->isActive());
+        QVERIFY(ui.animated_news->isHidden());
+        QVERIFY(!newsAnimation->isActive());
     }
 }
 
@@ -477,9 +493,10 @@ void TestChatSession::announcementFormAndReceipt()
     LobbyOptions o = colours();
     o.tourneyalert1 = true;
     ChatSession s(*m_world, o);
-    s.lobby.button_createannounce->click();
-    QVERIFY(!s.lobby.panel_create->isHidden());
-    AnnouncementForm *form = s.lobby.announcementform;
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    ui.button_createannounce->click();
+    QVERIFY(!ui.panel_create->isHidden());
+    AnnouncementForm *form = s.lobby.alertsAndNews().announcementForm();
     QCOMPARE(form->combo_hour->currentText(), QString("8"));
     QCOMPARE(form->combo_hour->itemText(0), QString("12"));
     QTest::keyClicks(form->edit_tourneyname, "Spring Cup");
@@ -487,11 +504,11 @@ void TestChatSession::announcementFormAndReceipt()
     QTest::keyClicks(form->edit_location, "Room 2");
     QTest::keyClicks(form->edit_comments, "Bring friends");
     form->button_create->click();
-    QVERIFY(s.lobby.panel_create->isHidden());
+    QVERIFY(ui.panel_create->isHidden());
     const QString text = "/tn Spring Cup / Dice Poker Tournament / In Lobby: Room 2 / Start Time - "
                          "8:00pm / Checkin is open / Bring friends / ";
     QCOMPARE(s.sent(1), QStringList{"SEND|GHAT|" + text + "|clGreen"});
-    QCOMPARE(s.lobby.ChatSpamCount, 0);
+    QCOMPARE(s.lobby.chatInput().ChatSpamCount, 0);
 
     // The fields stay for the next one; Clear empties them.
     QCOMPARE(form->edit_tourneyname->text(), QString("Spring Cup"));
@@ -503,25 +520,25 @@ void TestChatSession::announcementFormAndReceipt()
 
     // Received with the games tab showing: eight lines, a yellow tab border and the sound.
     QVERIFY(s.send("SEND|carol|GHAT|" + text + "|clRed"));
-    const ShownLines lines = viewLines(s.lobby.tourneychat);
+    const ShownLines lines = viewLines(ui.tourneychat);
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines[0], qMakePair(QString(" Spring Cup"), red));
     QCOMPARE(lines[6].first, QString(" Contact CAROL for information"));
     QCOMPARE(lines[7].first, QString("   ***"));
-    QVERIFY(s.lobby.button_tourney->styleSheet().contains("#FFFF00"));
+    QVERIFY(ui.button_tourney->styleSheet().contains("#FFFF00"));
     QCOMPARE(s.soundsPlayed().count("tourney"), 1);
     // Choosing the tab turns it navy; another announcement then only plays the sound.
     s.lobby.button_tourneyClick();
-    QVERIFY(s.lobby.button_tourney->styleSheet().contains("navy"));
+    QVERIFY(ui.button_tourney->styleSheet().contains("navy"));
     QVERIFY(s.send("SEND|carol|GHAT|/tn hello|clRed"));
-    QVERIFY(s.lobby.button_tourney->styleSheet().contains("navy"));
+    QVERIFY(ui.button_tourney->styleSheet().contains("navy"));
     QCOMPARE(s.soundsPlayed().count("tourney"), 2);
 
     // Not connected: the form does not open.
-    s.lobby.button_createcloseClick();
-    s.lobby.button_disconnectClick();
-    s.lobby.button_createannounce->click();
-    QVERIFY(s.lobby.panel_create->isHidden());
+    s.lobby.alertsAndNews().button_createcloseClick();
+    s.lobby.loginFlow().button_disconnectClick();
+    ui.button_createannounce->click();
+    QVERIFY(ui.panel_create->isHidden());
 }
 
 void TestChatSession::announcementFormDragBounds_data()
@@ -540,14 +557,15 @@ void TestChatSession::announcementFormDragBounds()
     QFETCH(QPoint, by);
     QFETCH(QString, edge);
     ChatSession s(*m_world, colours());
+    const LobbyUi &ui = widgetsOf(s.lobby);
     s.lobby.resize(1000, 800);
     s.lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
-    s.lobby.image_createannouncementClick();
-    QWidget *panel = s.lobby.panel_create;
-    QWidget *area = s.lobby.panel_rightside;
+    s.lobby.alertsAndNews().image_createannouncementClick();
+    QWidget *panel = ui.panel_create;
+    QWidget *area = ui.panel_rightside;
     panel->move(40, 40);
-    QWidget *title = s.lobby.announcementform->Label4;
+    QWidget *title = s.lobby.alertsAndNews().announcementForm()->Label4;
     // The pointer moves on the screen; the title moves with the panel under it.
     const QPoint start = title->mapToGlobal(title->rect().center());
     auto send = [title](QEvent::Type type, const QPoint &global, Qt::MouseButton button,
@@ -576,34 +594,37 @@ void TestChatSession::announcementFormDragBounds()
 void TestChatSession::enteredAlerts()
 {
     ChatSession s(*m_world, colours());
+    const LobbyUi &ui = widgetsOf(s.lobby);
     s.lobby.attachChatWindows(nullptr, nullptr, nullptr);
-    s.lobby.alerts->addgame("Dice Poker");
-    s.lobby.alerts->addgame("Word Blitz");
-    s.lobby.ViewAlertList1Click();
-    s.lobby.alerts->listbox_allgamesMouseUp(s.lobby.alerts->listbox_allgames->item(0));
-    s.lobby.alerts->listbox_allgamesMouseUp(s.lobby.alerts->listbox_allgames->item(0));
-    QCOMPARE(s.lobby.watchedrooms, QStringList{"Dice Poker"});
+    Talerts *alerts = s.lobby.alertsAndNews().alertsWindow();
+    Tenteredalert *enteredalert = s.lobby.alertsAndNews().enteredAlertWindow();
+    alerts->addgame("Dice Poker");
+    alerts->addgame("Word Blitz");
+    s.lobby.alertsAndNews().ViewAlertList1Click();
+    alerts->listbox_allgamesMouseUp(alerts->listbox_allgames->item(0));
+    alerts->listbox_allgamesMouseUp(alerts->listbox_allgames->item(0));
+    QCOMPARE(s.lobby.state().watchedrooms, QStringList{"Dice Poker"});
     for (const char *entry : {"Dice Poker+bob+", "Dice Poker+amy+", "Word Blitz+cy+"})
-        s.lobby.listbox_alertfrom->addItem(entry);
-    s.lobby.systrayiconClick(); // not blinking: no alert shown
-    s.lobby.showenteredalert();
-    QCOMPARE(s.lobby.enteredalert->label_iname->text(), QString("bob"));
-    QCOMPARE(s.lobby.enteredalert->label_igame->text(), QString("Dice Poker"));
-    QVERIFY(s.lobby.enteredalert->isVisible());
+        s.lobby.state().enteredAlerts.append(entry);
+    s.lobby.tray().systrayiconClick(); // not blinking: no alert shown
+    s.lobby.alertsAndNews().showenteredalert();
+    QCOMPARE(enteredalert->label_iname->text(), QString("bob"));
+    QCOMPARE(enteredalert->label_igame->text(), QString("Dice Poker"));
+    QVERIFY(enteredalert->isVisible());
     // Stopping the room's alerts drops its queued ones and the room.
-    s.lobby.enteredalert->button_leavegameroom->click();
-    QCOMPARE(s.lobby.listbox_alertfrom->count(), 1);
-    QCOMPARE(s.lobby.watchedrooms, QStringList{});
-    QCOMPARE(s.lobby.alerts->listbox_enteralerts->count(), 0);
-    s.lobby.showenteredalert();
-    s.lobby.showenteredalert(); // empty queue: nothing happens
-    QCOMPARE(s.lobby.enteredalert->label_iname->text(), QString("cy"));
+    enteredalert->button_leavegameroom->click();
+    QCOMPARE(s.lobby.state().enteredAlerts.size(), 1);
+    QCOMPARE(s.lobby.state().watchedrooms, QStringList{});
+    QCOMPARE(alerts->listbox_enteralerts->count(), 0);
+    s.lobby.alertsAndNews().showenteredalert();
+    s.lobby.alertsAndNews().showenteredalert(); // empty queue: nothing happens
+    QCOMPARE(enteredalert->label_iname->text(), QString("cy"));
     // The room page's box puts the room on the list and takes it off.
-    s.lobby.label_gamename->setText("Word Blitz");
-    s.lobby.checkbox_alert->click();
-    QCOMPARE(s.lobby.watchedrooms, QStringList{"Word Blitz"});
-    s.lobby.checkbox_alert->click();
-    QCOMPARE(s.lobby.watchedrooms, QStringList{});
+    s.lobby.state().currentRoom = "Word Blitz";
+    ui.checkbox_alert->click();
+    QCOMPARE(s.lobby.state().watchedrooms, QStringList{"Word Blitz"});
+    ui.checkbox_alert->click();
+    QCOMPARE(s.lobby.state().watchedrooms, QStringList{});
 }
 
 QTEST_MAIN(TestChatSession)

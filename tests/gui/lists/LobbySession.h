@@ -2,9 +2,14 @@
 
 #include "ChatView.h"
 #include "ConnectionInfoForm.h"
+#include "FriendsAndIgnore.h"
+#include "LobbyWidgets.h"
+#include "LoginFlow.h"
 #include "Optionsform.h"
+#include "PlayerLists.h"
 #include "PlayerRowDelegates.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "ScriptedServer.h"
 #include "Sounds.h"
 #include "TestEnvironment.h"
@@ -16,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
 
@@ -42,7 +48,7 @@ class LobbySession
 {
 public:
     LobbySession(SessionWorld &world, const QString &name, const QString &level = QString())
-        : played(lobby.sounds, &Sounds::played), m_world(world), m_name(name), m_level(level)
+        : played(&lobby.sounds(), &Sounds::played), m_world(world), m_name(name), m_level(level)
     {
         lobby.attachOptions(&options);
     }
@@ -50,12 +56,12 @@ public:
     bool login()
     {
         client = m_world.server.clientCount();
-        lobby.runLoginWindow = [this](TfrmConnectionInfo &form) {
+        lobby.loginFlow().runLoginWindow = [this](TfrmConnectionInfo &form) {
             form.edtUserId->setText(m_name);
             form.edtPassword->setText(QStringLiteral("pw"));
             return int(QDialog::Accepted);
         };
-        lobby.showloginbox();
+        lobby.loginFlow().showloginbox();
         if (!m_world.server.waitForLines(1, client))
             return false;
         TQuarnUser me;
@@ -63,9 +69,9 @@ public:
         me.Level = m_level;
         me.Hat = QStringLiteral("4");
         m_world.server.sendLine(QStringLiteral("LOGIN|SUCCESS|") + me.ToText(), client);
-        if (!QTest::qWaitFor([this] { return lobby.quarn->LoggedIn(); }, 5000))
+        if (!QTest::qWaitFor([this] { return lobby.connection().LoggedIn(); }, 5000))
             return false;
-        lobby.Timer1->stop(); // tests say when the join window closes
+        lobby.halfSecondTimer()->stop(); // tests say when the join window closes
         return true;
     }
 

@@ -48,49 +48,51 @@ void TestFriendsIgnore::init()
 void TestFriendsIgnore::addAndRemoveFriends()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
     QVERIFY(s.login());
-    s.lobby.listbox_friends->addItems({"1Bob", "0dora"});
+    ui.listbox_friends->addItems({"1Bob", "0dora"});
 
-    s.lobby.selectedplayer = "carl";
-    s.lobby.AddFriend1->trigger();
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(),
-             QStringList({"0carl", "0dora", "1Bob"}));
+    s.lobby.state().selectedplayer = "carl";
+    item("AddFriend1")->trigger();
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0carl", "0dora", "1Bob"}));
     QCOMPARE(savedFriends(), QStringList({"carl", "dora", "Bob"}));
     QCOMPARE(m_prompts->messages, QStringList({"carl added as a Friend."}));
 
     // A friend already, whatever the case of the name: nothing happens, nothing is written.
     QFile::remove(m_world->settingsFile());
     for (const char *name : {"bob", "DORA"}) {
-        s.lobby.selectedplayer = name;
-        s.lobby.AddFriend1->trigger();
+        s.lobby.state().selectedplayer = name;
+        item("AddFriend1")->trigger();
     }
-    QCOMPARE(s.lobby.listbox_friends->count(), 3);
+    QCOMPARE(ui.listbox_friends->count(), 3);
     QVERIFY(!QFile::exists(m_world->settingsFile()));
     QCOMPARE(m_prompts->messages.size(), 1);
 
     // Remove from the player menu: offline or online entry; the file is rewritten either way.
-    s.lobby.friendslisttag = 1;
-    s.lobby.selectedplayer = "BOB";
-    s.lobby.RemoveFriend1->trigger();
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0carl", "0dora"}));
+    s.lobby.friendsAndIgnore().listbox_friendsMouseDown(1);
+    QCOMPARE(s.lobby.friendsAndIgnore().friendslisttag(), 1);
+    s.lobby.state().selectedplayer = "BOB";
+    item("RemoveFriend1")->trigger();
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0carl", "0dora"}));
     QCOMPARE(m_prompts->messages.last(), QString("BOB removed as a Friend."));
-    QCOMPARE(s.lobby.friendslisttag, -1);
-    s.lobby.selectedplayer = "nobody";
-    s.lobby.RemoveFriend1->trigger();
+    QCOMPARE(s.lobby.friendsAndIgnore().friendslisttag(), -1);
+    s.lobby.state().selectedplayer = "nobody";
+    item("RemoveFriend1")->trigger();
     QCOMPARE(m_prompts->messages.size(), 2);
     QCOMPARE(savedFriends(), QStringList({"carl", "dora"}));
 
     // Remove from the friends menu: the row last pressed.
-    s.lobby.listbox_friendsMouseDown(1);
-    s.lobby.RemoveFriend2->trigger();
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0carl"}));
+    s.lobby.friendsAndIgnore().listbox_friendsMouseDown(1);
+    item("RemoveFriend2")->trigger();
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0carl"}));
     QCOMPARE(m_prompts->messages.last(), QString("Friend Removed"));
-    QCOMPARE(s.lobby.friendslisttag, -1);
+    QCOMPARE(s.lobby.friendsAndIgnore().friendslisttag(), -1);
     QCOMPARE(savedFriends(), QStringList({"carl"}));
     // With no row pressed nothing goes; the file is still written.
     QFile::remove(m_world->settingsFile());
-    s.lobby.RemoveFriend2->trigger();
-    QCOMPARE(s.lobby.listbox_friends->count(), 1);
+    item("RemoveFriend2")->trigger();
+    QCOMPARE(ui.listbox_friends->count(), 1);
     QCOMPARE(m_prompts->messages.size(), 3);
     QCOMPARE(savedFriends(), QStringList({"carl"}));
 }
@@ -98,128 +100,133 @@ void TestFriendsIgnore::addAndRemoveFriends()
 void TestFriendsIgnore::friendsComingAndGoing()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
-    s.lobby.listbox_friends->addItems({"1amy", "1zed", "1bob", "1carl"});
+    ui.listbox_friends->addItems({"1amy", "1zed", "1bob", "1carl"});
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+"));
     // zed comes after amy: zed stands on top although the name sorts later.
     QVERIFY(s.send({"ADDGUEST|amy+1+Lobby Chat+", "ADDGUEST|zed+2+Lobby Chat+"}));
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(),
+    QCOMPARE(ui.listbox_friends->entries()->entries(),
              QStringList({"0zed", "0amy", "1bob", "1carl"}));
     // Another record for an online friend leaves the order alone.
     QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));
-    QCOMPARE(s.lobby.listbox_friends->entries()->entryAt(1), QString("0amy"));
+    QCOMPARE(ui.listbox_friends->entries()->entryAt(1), QString("0amy"));
     // Going offline: below every online friend, in name order among the offline ones.
     QVERIFY(s.send("GREMOVEGUEST|zed"));
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(),
+    QCOMPARE(ui.listbox_friends->entries()->entries(),
              QStringList({"0amy", "1bob", "1carl", "1zed"}));
-    s.lobby.markasoffline("nobody");
-    s.lobby.markasonline("nobody");
-    QCOMPARE(s.lobby.listbox_friends->count(), 4);
+    s.lobby.friendsAndIgnore().markasoffline("nobody");
+    s.lobby.friendsAndIgnore().markasonline("nobody");
+    QCOMPARE(ui.listbox_friends->count(), 4);
 
     // A disconnection keeps the friends as they were.
-    s.lobby.button_disconnectClick();
-    QCOMPARE(s.lobby.listbox_friends->entries()->entryAt(0), QString("0amy"));
-    QCOMPARE(s.lobby.lbnames->count(), 0);
+    s.lobby.loginFlow().button_disconnectClick();
+    QCOMPARE(ui.listbox_friends->entries()->entryAt(0), QString("0amy"));
+    QCOMPARE(ui.lbnames->count(), 0);
 }
 
 void TestFriendsIgnore::friendsListPressAndMenu()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
     QVERIFY(s.login());
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+|amy+1+Dice+"));
-    s.lobby.listbox_friends->addItems({"1bob", "1amy"});
+    ui.listbox_friends->addItems({"1bob", "1amy"});
     QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));
     s.lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
     s.lobby.button_FriendslistClick();
-    EntryListView *list = s.lobby.listbox_friends;
+    EntryListView *list = ui.listbox_friends;
     QCOMPARE(list->entries()->entries(), QStringList({"0amy", "1bob"}));
     const QRect amyRow = list->visualRect(list->model()->index(0, 0));
     const QRect bobRow = list->visualRect(list->model()->index(1, 0));
     QCOMPARE(amyRow.height(), 20);
 
-    // Hosting: the invitation item has the game's name as its hint.
-    s.lobby.invitetojoin2->setStatusTip("Dice Poker");
+    // Hosting a game: the invitation item is offered.
+    s.lobby.state().hostedGame = "Dice Poker";
     // An offline friend: nobody is selected and the player commands are off.
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, bobRow.center());
-    QCOMPARE(s.lobby.friendslisttag, 1);
-    QCOMPARE(s.lobby.selectedplayer, QString());
-    QVERIFY(s.lobby.listbox_friendsContextPopup(1));
-    QVERIFY(!s.lobby.JoinSameGameLobby1->isEnabled());
-    QVERIFY(!s.lobby.ViewProfile2->isEnabled());
-    QVERIFY(!s.lobby.SendPrivateMessage2->isEnabled());
-    QVERIFY(s.lobby.RemoveFriend2->isEnabled());
+    QCOMPARE(s.lobby.friendsAndIgnore().friendslisttag(), 1);
+    QCOMPARE(s.lobby.state().selectedplayer, QString());
+    QVERIFY(s.lobby.friendsAndIgnore().listbox_friendsContextPopup(1));
+    QVERIFY(!item("JoinSameGameLobby1")->isEnabled());
+    QVERIFY(!item("ViewProfile2")->isEnabled());
+    QVERIFY(!item("SendPrivateMessage2")->isEnabled());
+    QVERIFY(item("RemoveFriend2")->isEnabled());
     // An online friend after it: the commands are on and the invitation shows.
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, amyRow.center());
-    QCOMPARE(s.lobby.friendslisttag, 0);
-    QCOMPARE(s.lobby.selectedplayer, QString("amy"));
-    QVERIFY(s.lobby.listbox_friendsContextPopup(0));
-    QVERIFY(s.lobby.JoinSameGameLobby1->isEnabled());
-    QVERIFY(s.lobby.ViewProfile2->isEnabled());
-    QVERIFY(s.lobby.SendPrivateMessage2->isEnabled());
-    QVERIFY(s.lobby.invitetojoin2->isVisible());
-    QVERIFY(!s.lobby.invitetojoin2->isEnabled()); // invitations come later
-    s.lobby.invitetojoin2->setStatusTip(QString());
-    QVERIFY(s.lobby.listbox_friendsContextPopup(0));
-    QVERIFY(!s.lobby.invitetojoin2->isVisible());
-    s.lobby.ViewProfile2->trigger();
+    QCOMPARE(s.lobby.friendsAndIgnore().friendslisttag(), 0);
+    QCOMPARE(s.lobby.state().selectedplayer, QString("amy"));
+    QVERIFY(s.lobby.friendsAndIgnore().listbox_friendsContextPopup(0));
+    QVERIFY(item("JoinSameGameLobby1")->isEnabled());
+    QVERIFY(item("ViewProfile2")->isEnabled());
+    QVERIFY(item("SendPrivateMessage2")->isEnabled());
+    QVERIFY(item("invitetojoin2")->isVisible());
+    QVERIFY(!item("invitetojoin2")->isEnabled()); // invitations come later
+    s.lobby.state().hostedGame.clear();
+    QVERIFY(s.lobby.friendsAndIgnore().listbox_friendsContextPopup(0));
+    QVERIFY(!item("invitetojoin2")->isVisible());
+    item("ViewProfile2")->trigger();
     QVERIFY(s.send(QStringList()));
     QCOMPARE(s.sent().last(), QString("USERINFO|amy|"));
 
     // Below the last friend: no row, no menu.
     const QPoint below = bobRow.center() + QPoint(0, 2 * bobRow.height());
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, below);
-    QCOMPARE(s.lobby.friendslisttag, -1);
-    QVERIFY(!s.lobby.listbox_friendsContextPopup(list->rowAt(below)));
+    QCOMPARE(s.lobby.friendsAndIgnore().friendslisttag(), -1);
+    QVERIFY(!s.lobby.friendsAndIgnore().listbox_friendsContextPopup(list->rowAt(below)));
     QContextMenuEvent menuBelow(QContextMenuEvent::Mouse, below, list->mapToGlobal(below));
     QCoreApplication::sendEvent(list->viewport(), &menuBelow);
-    QVERIFY(!s.lobby.popup_friends->isVisible());
+    QVERIFY(!s.lobby.friendsAndIgnore().friendsMenu()->isVisible());
 
     // Double-clicking an offline friend writes to nobody; an online one opens a message.
-    QString writeTo;
-    s.lobby.openPrivateMessage = [&writeTo](const QString &name) { writeTo = name; };
+    QSignalSpy writeTo(&s.lobby.playerLists(), &PlayerLists::privateMessageRequested);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, bobRow.center());
-    QCOMPARE(writeTo, QString());
+    QVERIFY(writeTo.isEmpty());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, amyRow.center());
-    QCOMPARE(writeTo, QString("amy"));
+    QCOMPARE(writeTo.size(), 1);
+    QCOMPARE(writeTo.at(0).at(0).toString(), QString("amy"));
 }
 
 void TestFriendsIgnore::ignoreList()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
     QVERIFY(s.login());
-    s.lobby.selectedplayer = "BoB";
-    s.lobby.Ignore1->trigger();
-    QCOMPARE(s.lobby.listbox_ignored->entries()->entries(), QStringList({"bob"}));
+    s.lobby.state().selectedplayer = "BoB";
+    item("Ignore1")->trigger();
+    QCOMPARE(ui.listbox_ignored->entries()->entries(), QStringList({"bob"}));
     QCOMPARE(saved().ignored, QStringList({"bob"}));
-    s.lobby.selectedplayer = "BOB";
-    s.lobby.Ignore1->trigger();
-    s.lobby.selectedplayer = "Al";
-    s.lobby.Ignore1->trigger();
-    QCOMPARE(s.lobby.listbox_ignored->entries()->entries(), QStringList({"al", "bob"}));
+    s.lobby.state().selectedplayer = "BOB";
+    item("Ignore1")->trigger();
+    s.lobby.state().selectedplayer = "Al";
+    item("Ignore1")->trigger();
+    QCOMPARE(ui.listbox_ignored->entries()->entries(), QStringList({"al", "bob"}));
     QCOMPARE(saved().ignored, QStringList({"al", "bob"}));
     // Nobody picked: nothing happens.
     QFile::remove(m_world->settingsFile());
-    s.lobby.selectedplayer.clear();
-    s.lobby.Ignore1->trigger();
+    s.lobby.state().selectedplayer.clear();
+    item("Ignore1")->trigger();
     QVERIFY(!QFile::exists(m_world->settingsFile()));
 
     // Deleting takes the row last pressed.
     s.lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
     s.lobby.button_ignorelistClick();
-    EntryListView *list = s.lobby.listbox_ignored;
+    EntryListView *list = ui.listbox_ignored;
     const QRect bobRow = list->visualRect(list->model()->index(1, 0));
     QCOMPARE(bobRow.height(), 14);
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, bobRow.center());
-    QCOMPARE(s.lobby.ignoredlisttag, 1);
-    s.lobby.DeleteFromIgnoreList1->trigger();
+    QCOMPARE(s.lobby.friendsAndIgnore().ignoredlisttag(), 1);
+    item("DeleteFromIgnoreList1")->trigger();
     QCOMPARE(list->entries()->entries(), QStringList({"al"}));
-    QCOMPARE(s.lobby.ignoredlisttag, -1);
+    QCOMPARE(s.lobby.friendsAndIgnore().ignoredlisttag(), -1);
     QCOMPARE(saved().ignored, QStringList({"al"}));
     // Again without a pressed row: nothing goes, the file is written.
     QFile::remove(m_world->settingsFile());
-    s.lobby.DeleteFromIgnoreList1->trigger();
+    item("DeleteFromIgnoreList1")->trigger();
     QCOMPARE(list->count(), 1);
     QCOMPARE(saved().ignored, QStringList({"al"}));
 }
@@ -248,13 +255,15 @@ void TestFriendsIgnore::moderatorCommands()
     QFETCH(QString, line);
     QFETCH(QString, message);
     LobbySession s(*m_world, "Mod", "H");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|Mod+1+Lobby Chat+|bob+1+Lobby Chat+"));
-    s.lobby.lbnamesMouseDown(s.lobby.lbnames, 0);
-    QCOMPARE(s.lobby.selectedplayer, QString("bob"));
-    QVERIFY(s.lobby.lbnamesContextPopup());
+    s.lobby.playerLists().lbnamesMouseDown(ui.lbnames, 0);
+    QCOMPARE(s.lobby.state().selectedplayer, QString("bob"));
+    QVERIFY(s.lobby.playerLists().lbnamesContextPopup());
     QAction *item = nullptr;
-    const QList<QAction *> actions = s.lobby.popup_player->actions() + s.lobby.Silence1->actions();
+    const QList<QAction *> actions = s.lobby.playerLists().playerMenu()->actions() +
+                                     childNamed<QMenu>(s.lobby, "Silence1")->actions();
     for (QAction *action : actions)
         if (action->text() == command)
             item = action;
@@ -268,22 +277,24 @@ void TestFriendsIgnore::moderatorCommands()
 void TestFriendsIgnore::joinSameGameLobby()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
     QVERIFY(s.login());
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+|amy+1+Dice+"));
-    s.lobby.listbox_friends->addItem("1amy");
+    ui.listbox_friends->addItem("1amy");
     QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));
-    s.lobby.image_roomimage->setText("old");
-    s.lobby.listbox_friendsMouseDown(0);
-    s.lobby.JoinSameGameLobby1->trigger();
+    ui.image_roomimage->setText("old");
+    s.lobby.friendsAndIgnore().listbox_friendsMouseDown(0);
+    item("JoinSameGameLobby1")->trigger();
     QVERIFY(s.send(QStringList()));
     QCOMPARE(s.sent(), QStringList({"JOINSUBJECT|Dice"}));
-    QCOMPARE(s.lobby.selectedroom, QString("Dice"));
-    QVERIFY(s.lobby.image_roomimage->text().isEmpty());
+    QCOMPARE(s.lobby.state().selectedroom, QString("Dice"));
+    QVERIFY(ui.image_roomimage->text().isEmpty());
     // Not for oneself, and not with nobody picked.
-    s.lobby.selectedplayer = "me";
-    s.lobby.JoinSameGameLobby1Click();
-    s.lobby.selectedplayer.clear();
-    s.lobby.JoinSameGameLobby1Click();
+    s.lobby.state().selectedplayer = "me";
+    s.lobby.playerLists().JoinSameGameLobby1Click();
+    s.lobby.state().selectedplayer.clear();
+    s.lobby.playerLists().JoinSameGameLobby1Click();
     QVERIFY(s.send(QStringList()));
     QCOMPARE(s.sent().size(), 1);
 }

@@ -3,7 +3,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 
 namespace {
@@ -82,53 +81,55 @@ void TestPlayerLists::init()
 void TestPlayerLists::recordsFillBothLists()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
-    QAbstractItemModelTester online(s.lobby.lbnames->model(),
+    QAbstractItemModelTester online(ui.lbnames->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QAbstractItemModelTester room(s.lobby.listbox_gameroom->model(),
+    QAbstractItemModelTester room(ui.listbox_gameroom->model(),
                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(s.send("JOINSUBJECT|Room A|me+4+Room A+|player1+12+Room A+|zed+7+Room A+zed - Room A|"
                    "player2+12+Room A|+5+Room A+|carl++Lobby Chat+"));
-    QCOMPARE(s.lobby.lbnames->entries()->entries(),
+    QCOMPARE(ui.lbnames->entries()->entries(),
              QStringList({"carl:1:Lobby Chat:", "me:4:Room A:", "player1:12:Room A:",
                           "player2:12::", "zed:7:Room A:"}));
     // The room list holds only the players whose room is the user's room.
     QCOMPARE(
-        s.lobby.listbox_gameroom->entries()->entries(),
+        ui.listbox_gameroom->entries()->entries(),
         QStringList({"me:4:Room A:[]", "player1:12:Room A:[]", "zed:7:Room A:[zed - Room A]"}));
-    QCOMPARE(s.lobby.label_playerslist->text(), QString("Players Online(5)"));
-    QCOMPARE(s.lobby.label_gamelist->text(), QString("Players in Lobby(3)"));
-    QCOMPARE(s.lobby.findlbname("zed", s.lobby.lbnames), 4);
-    QCOMPARE(s.lobby.findlbnamegame("carl", s.lobby.lbnames), QString("Lobby Chat"));
-    QCOMPARE(s.lobby.findlbnamegame("nobody", s.lobby.lbnames), QString());
+    QCOMPARE(ui.label_playerslist->text(), QString("Players Online(5)"));
+    QCOMPARE(ui.label_gamelist->text(), QString("Players in Lobby(3)"));
+    QCOMPARE(s.lobby.playerLists().findlbname("zed", ui.lbnames), 4);
+    QCOMPARE(s.lobby.playerLists().findlbnamegame("carl", ui.lbnames), QString("Lobby Chat"));
+    QCOMPARE(s.lobby.playerLists().findlbnamegame("nobody", ui.lbnames), QString());
 
     // A record for a listed player replaces the row; an empty name changes nothing.
     QVERIFY(s.send({"ADDGUEST|carl+9+Room A+", "ADDGUEST|+3+Room A+"}));
-    QCOMPARE(s.lobby.lbnames->entries()->find("carl"), QString("carl:9:Room A:"));
-    QCOMPARE(s.lobby.listbox_gameroom->entries()->find("carl"), QString("carl:9:Room A:[]"));
-    QCOMPARE(s.lobby.lbnames->count(), 5);
-    QCOMPARE(s.lobby.label_gamelist->text(), QString("Players in Lobby(4)"));
+    QCOMPARE(ui.lbnames->entries()->find("carl"), QString("carl:9:Room A:"));
+    QCOMPARE(ui.listbox_gameroom->entries()->find("carl"), QString("carl:9:Room A:[]"));
+    QCOMPARE(ui.lbnames->count(), 5);
+    QCOMPARE(ui.label_gamelist->text(), QString("Players in Lobby(4)"));
 }
 
 void TestPlayerLists::rowsDrawn()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
     QVERIFY(s.send("JOINSUBJECT|Room A|player1+12+Room A+|amy+3+Room A+|bob+3+Lobby Chat+|"
                    "cy+2+Dice+"));
-    s.lobby.listbox_friends->addItem("0amy");
+    ui.listbox_friends->addItem("0amy");
     s.lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
     // Room rows of players without a game show the name alone, in green; an online friend is
     // blue; the online list shows the lobby in navy and another room in black.
-    const QSet<quint32> player1 = rowColours(s.lobby.listbox_gameroom, 1);
+    const QSet<quint32> player1 = rowColours(ui.listbox_gameroom, 1);
     QVERIFY(hasColour(player1, 0x008000));
     QVERIFY(!hasColour(player1, blue));
-    QVERIFY(hasColour(rowColours(s.lobby.listbox_gameroom, 0), blue));
-    const QSet<quint32> bob = rowColours(s.lobby.lbnames, 1);
+    QVERIFY(hasColour(rowColours(ui.listbox_gameroom, 0), blue));
+    const QSet<quint32> bob = rowColours(ui.lbnames, 1);
     QVERIFY(hasColour(bob, navy));
     QVERIFY(!hasColour(bob, 0x000000));
-    const QSet<quint32> cy = rowColours(s.lobby.lbnames, 2);
+    const QSet<quint32> cy = rowColours(ui.lbnames, 2);
     QVERIFY(hasColour(cy, 0x000000));
     QVERIFY(!hasColour(cy, navy));
     QCOMPARE(PlayerRowDelegate::textStyle("Room A", "Room A", false).colour, quint32(0x008000));
@@ -183,6 +184,7 @@ void TestPlayerLists::notices()
     QFETCH(QString, verb);
     QFETCH(quint32, colour);
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
     s.setOptions(show, false);
     // amy is in the room already when the line about her comes, except for her arrival.
@@ -191,9 +193,9 @@ void TestPlayerLists::notices()
                            : "JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+"));
     s.lobby.Timer1Timer(); // the join window closes
     if (!friendEntry.isEmpty())
-        s.lobby.listbox_friends->addItem(friendEntry);
-    s.lobby.mainchat_gameroom->clearChat();
-    s.lobby.listbox_alerts->clearChat();
+        ui.listbox_friends->addItem(friendEntry);
+    ui.mainchat_gameroom->clearChat();
+    ui.listbox_alerts->clearChat();
     QVERIFY(s.send(line));
     Lines alerts;
     Lines room;
@@ -208,30 +210,31 @@ void TestPlayerLists::notices()
         if (verb == "disconnected")
             alerts << qMakePair(QString("amy has disconnected."), colour);
     }
-    QCOMPARE(viewLines(s.lobby.listbox_alerts), alerts);
-    QCOMPARE(viewLines(s.lobby.mainchat_gameroom), room);
+    QCOMPARE(viewLines(ui.listbox_alerts), alerts);
+    QCOMPARE(viewLines(ui.mainchat_gameroom), room);
 }
 
 void TestPlayerLists::roomJoinIsQuietButPlaysFriendsSound()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
     s.setOptions(0, true);
-    s.lobby.listbox_friends->addItems({"1amy", "1bob"});
-    s.lobby.listbox_alerts->clearChat();
+    ui.listbox_friends->addItems({"1amy", "1bob"});
+    ui.listbox_alerts->clearChat();
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+|stranger+2+Room A+"));
-    QVERIFY(!s.lobby.listbox_alerts->toPlainText().contains("has connected"));
-    QVERIFY(!s.lobby.mainchat_gameroom->toPlainText().contains("has joined"));
+    QVERIFY(!ui.listbox_alerts->toPlainText().contains("has connected"));
+    QVERIFY(!ui.mainchat_gameroom->toPlainText().contains("has joined"));
     // amy counts once per list: online list and room list.
     QCOMPARE(s.soundsPlayed(), QStringList({"friends", "friends"}));
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0amy", "1bob"}));
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0amy", "1bob"}));
 
     // Once the join window has closed, arrivals are announced again.
     s.lobby.Timer1Timer();
-    s.lobby.listbox_alerts->clearChat();
+    ui.listbox_alerts->clearChat();
     QVERIFY(s.send("ADDGUEST|bob+1+Lobby Chat+"));
-    QCOMPARE(viewLines(s.lobby.listbox_alerts), Lines({{"bob has connected.", blue}}));
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0bob", "0amy"}));
+    QCOMPARE(viewLines(ui.listbox_alerts), Lines({{"bob has connected.", blue}}));
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0bob", "0amy"}));
 
     // With the switch off there is no sound.
     s.setOptions(0, false);
@@ -245,88 +248,90 @@ void TestPlayerLists::watchedRoomAlertQueuedOnce()
 {
     LobbySession s(*m_world, "me");
     QVERIFY(s.login());
-    s.lobby.watchedrooms = QStringList({"dice"});
+    s.lobby.state().watchedrooms = QStringList({"dice"});
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Lobby Chat+"));
     s.played.clear();
 
     QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));
-    QCOMPARE(s.lobby.listbox_alertfrom->count(), 1);
-    QCOMPARE(s.lobby.listbox_alertfrom->item(0)->text(), QString("Dice+amy+"));
+    QCOMPARE(s.lobby.state().enteredAlerts.size(), 1);
+    QCOMPARE(s.lobby.state().enteredAlerts.at(0), QString("Dice+amy+"));
     QCOMPARE(s.soundsPlayed(), QStringList({"enteralert"}));
     // The same record again: the room did not change, nothing is added.
     QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));
     // Back and in again: the alert is queued already.
     QVERIFY(s.send({"ADDGUEST|amy+1+Lobby Chat+", "ADDGUEST|amy+1+Dice+"}));
-    QCOMPARE(s.lobby.listbox_alertfrom->count(), 1);
+    QCOMPARE(s.lobby.state().enteredAlerts.size(), 1);
     QCOMPARE(s.soundsPlayed(), QStringList({"enteralert"}));
 
     // Straight into a watched room, the user's own record, and the user's own room: none.
-    s.lobby.watchedrooms << "Room A";
+    s.lobby.state().watchedrooms << "Room A";
     QVERIFY(s.send({"ADDGUEST|newbie+1+Dice+", "ADDGUEST|me+1+Dice+", "ADDGUEST|me+1+Room A+",
                     "ADDGUEST|amy+1+Room A+"}));
-    QCOMPARE(s.lobby.listbox_alertfrom->count(), 1);
+    QCOMPARE(s.lobby.state().enteredAlerts.size(), 1);
     QCOMPARE(s.soundsPlayed(), QStringList({"enteralert"}));
 }
 
 void TestPlayerLists::namesDifferingInCase()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
     s.setOptions(1, false);
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+"));
     s.lobby.Timer1Timer();
-    s.lobby.listbox_friends->addItem("1AMY");
-    s.lobby.listbox_alerts->clearChat();
+    ui.listbox_friends->addItem("1AMY");
+    ui.listbox_alerts->clearChat();
     // Two players for the lists, both friends for the friend test.
     QVERIFY(s.send({"ADDGUEST|amy+1+Lobby Chat+", "ADDGUEST|Amy+2+Lobby Chat+"}));
-    QCOMPARE(s.lobby.lbnames->count(), 3);
-    QCOMPARE(s.lobby.lbnames->entries()->find("Amy"), QString("Amy:2:Lobby Chat:"));
-    QCOMPARE(viewLines(s.lobby.listbox_alerts),
+    QCOMPARE(ui.lbnames->count(), 3);
+    QCOMPARE(ui.lbnames->entries()->find("Amy"), QString("Amy:2:Lobby Chat:"));
+    QCOMPARE(viewLines(ui.listbox_alerts),
              Lines({{"amy has connected.", blue}, {"Amy has connected.", blue}}));
     // The first one marked the friend online.
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0amy"}));
-    QVERIFY(s.lobby.friendshownonline("AMY"));
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0amy"}));
+    QVERIFY(s.lobby.friendsAndIgnore().friendshownonline("AMY"));
     // Leaving takes the exact name only.
     QVERIFY(s.send("GREMOVEGUEST|AMY"));
-    QCOMPARE(s.lobby.lbnames->count(), 3);
+    QCOMPARE(ui.lbnames->count(), 3);
     QVERIFY(s.send("GREMOVEGUEST|Amy"));
-    QCOMPARE(s.lobby.lbnames->count(), 2);
-    QVERIFY(s.lobby.lbnames->entries()->contains("amy"));
+    QCOMPARE(ui.lbnames->count(), 2);
+    QVERIFY(ui.lbnames->entries()->contains("amy"));
 }
 
 void TestPlayerLists::leavingRoomAndServer()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
     s.setOptions(0, false);
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+|bob+2+Room A+"));
     s.lobby.Timer1Timer();
-    s.lobby.listbox_friends->addItems({"1amy", "1zed"});
+    ui.listbox_friends->addItems({"1amy", "1zed"});
     QVERIFY(s.send("ADDGUEST|amy+1+Room A+"));
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"0amy", "1zed"}));
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0amy", "1zed"}));
 
     QVERIFY(s.send("REMOVEGUEST|bob"));
-    QCOMPARE(s.lobby.listbox_gameroom->entries()->entries(),
+    QCOMPARE(ui.listbox_gameroom->entries()->entries(),
              QStringList({"amy:1:Room A:[]", "me:1:Room A:[]"}));
-    QCOMPARE(s.lobby.lbnames->count(), 3); // still online
-    QCOMPARE(s.lobby.label_gamelist->text(), QString("Players in Lobby(2)"));
+    QCOMPARE(ui.lbnames->count(), 3); // still online
+    QCOMPARE(ui.label_gamelist->text(), QString("Players in Lobby(2)"));
 
     // Leaving the server marks a friend offline; the room row waits for its REMOVEGUEST.
     QVERIFY(s.send("GREMOVEGUEST|amy"));
-    QCOMPARE(s.lobby.lbnames->entries()->entries(), QStringList({"bob:2:Room A:", "me:1:Room A:"}));
-    QCOMPARE(s.lobby.listbox_gameroom->count(), 2);
-    QCOMPARE(s.lobby.listbox_friends->entries()->entries(), QStringList({"1amy", "1zed"}));
-    QCOMPARE(s.lobby.label_playerslist->text(), QString("Players Online(2)"));
+    QCOMPARE(ui.lbnames->entries()->entries(), QStringList({"bob:2:Room A:", "me:1:Room A:"}));
+    QCOMPARE(ui.listbox_gameroom->count(), 2);
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"1amy", "1zed"}));
+    QCOMPARE(ui.label_playerslist->text(), QString("Players Online(2)"));
 
     // Names nobody lists change nothing and write nothing.
-    s.lobby.mainchat_gameroom->clearChat();
-    s.lobby.listbox_alerts->clearChat();
-    s.lobby.label_playerslist->clear();
+    ui.mainchat_gameroom->clearChat();
+    ui.listbox_alerts->clearChat();
+    ui.label_playerslist->clear();
     QVERIFY(s.send({"REMOVEGUEST|ghost", "GREMOVEGUEST|ghost"}));
-    QCOMPARE(s.lobby.lbnames->count(), 2);
-    QVERIFY(viewLines(s.lobby.mainchat_gameroom).isEmpty());
-    QVERIFY(viewLines(s.lobby.listbox_alerts).isEmpty());
-    QCOMPARE(s.lobby.label_playerslist->text(), QString("Players Online(2)"));
+    QCOMPARE(ui.lbnames->count(), 2);
+    QVERIFY(viewLines(ui.mainchat_gameroom).isEmpty());
+    QVERIFY(viewLines(ui.listbox_alerts).isEmpty());
+    QCOMPARE(ui.label_playerslist->text(), QString("Players Online(2)"));
 }
 
 void TestPlayerLists::pressingAndPlayerMenu_data()
@@ -345,103 +350,106 @@ void TestPlayerLists::pressingAndPlayerMenu()
     QFETCH(QString, level);
     QFETCH(bool, moderator);
     LobbySession s(*m_world, "me", level);
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
     QVERIFY(s.login());
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+"));
-    EntryListView *list = s.lobby.lbnames;
+    EntryListView *list = ui.lbnames;
     s.lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
     QRect amyRow = list->visualRect(list->model()->index(0, 0));
 
     // A press while a burst of records waits picks the row as it shows.
     auto firstRow = [list] { return list->visualRect(list->model()->index(0, 0)).center(); };
-    s.lobby.beginplayerburst();
-    s.lobby.quarnAddUser("aaron+1+Room A+");
+    s.lobby.playerLists().beginplayerburst();
+    s.lobby.playerLists().quarnAddUser("aaron+1+Room A+");
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, firstRow());
-    QCOMPARE(s.lobby.selectedplayer, QString("amy"));
-    s.lobby.endplayerburst();
+    QCOMPARE(s.lobby.state().selectedplayer, QString("amy"));
+    s.lobby.playerLists().endplayerburst();
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, firstRow());
-    QCOMPARE(s.lobby.selectedplayer, QString("aaron"));
-    s.lobby.quarnGRemoveUser("aaron");
+    QCOMPARE(s.lobby.state().selectedplayer, QString("aaron"));
+    s.lobby.playerLists().quarnGRemoveUser("aaron");
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, firstRow());
-    QCOMPARE(s.lobby.selectedplayer, QString("amy"));
+    QCOMPARE(s.lobby.state().selectedplayer, QString("amy"));
     amyRow = list->visualRect(list->model()->index(0, 0)); // the window has settled meanwhile
 
-    QVERIFY(s.lobby.lbnamesContextPopup());
-    QCOMPARE(s.lobby.Silence1->menuAction()->isVisible(), moderator);
-    QCOMPARE(s.lobby.RemoveSilence1->isVisible(), moderator);
-    QCOMPARE(s.lobby.Kick1->isVisible(), moderator);
-    QVERIFY(s.lobby.AddFriend1->isEnabled());
-    QVERIFY(s.lobby.Ignore1->isEnabled());
-    QVERIFY(s.lobby.ViewProfile1->isEnabled());
-    QVERIFY(s.lobby.RemoveFriend1->isEnabled());
-    QVERIFY(!s.lobby.InviteToJoin1->isVisible());
-    QVERIFY(s.lobby.SendPrivateMessage1->isEnabled());
-    s.lobby.ViewProfile1->trigger();
+    QVERIFY(s.lobby.playerLists().lbnamesContextPopup());
+    QCOMPARE(childNamed<QMenu>(s.lobby, "Silence1")->menuAction()->isVisible(), moderator);
+    QCOMPARE(item("RemoveSilence1")->isVisible(), moderator);
+    QCOMPARE(item("Kick1")->isVisible(), moderator);
+    QVERIFY(item("AddFriend1")->isEnabled());
+    QVERIFY(item("Ignore1")->isEnabled());
+    QVERIFY(item("ViewProfile1")->isEnabled());
+    QVERIFY(item("RemoveFriend1")->isEnabled());
+    QVERIFY(!item("InviteToJoin1")->isVisible());
+    QVERIFY(item("SendPrivateMessage1")->isEnabled());
+    item("ViewProfile1")->trigger();
     QVERIFY(s.send(QStringList()));
     QCOMPARE(s.sent().last(), QString("USERINFO|amy|"));
 
     // The user's own row: no friend or ignore command for oneself.
     QTest::mousePress(list->viewport(), Qt::RightButton, {},
                       list->visualRect(list->model()->index(1, 0)).center());
-    QCOMPARE(s.lobby.selectedplayer, QString("me"));
-    QVERIFY(s.lobby.lbnamesContextPopup());
-    QVERIFY(!s.lobby.AddFriend1->isEnabled());
-    QVERIFY(!s.lobby.Ignore1->isEnabled());
-    QVERIFY(!s.lobby.SendPrivateMessage1->isEnabled());
+    QCOMPARE(s.lobby.state().selectedplayer, QString("me"));
+    QVERIFY(s.lobby.playerLists().lbnamesContextPopup());
+    QVERIFY(!item("AddFriend1")->isEnabled());
+    QVERIFY(!item("Ignore1")->isEnabled());
+    QVERIFY(!item("SendPrivateMessage1")->isEnabled());
 
     // While hosting, the invitation shows.
-    s.lobby.InviteToJoin1->setStatusTip("Dice Poker");
-    QVERIFY(s.lobby.lbnamesContextPopup());
-    QVERIFY(s.lobby.InviteToJoin1->isVisible());
+    s.lobby.state().hostedGame = "Dice Poker";
+    QVERIFY(s.lobby.playerLists().lbnamesContextPopup());
+    QVERIFY(item("InviteToJoin1")->isVisible());
 
     // Below the last row: nobody is picked and no menu opens.
     const QPoint below = amyRow.center() + QPoint(0, 3 * amyRow.height());
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, below);
-    QCOMPARE(s.lobby.selectedplayer, QString());
-    QVERIFY(!s.lobby.lbnamesContextPopup());
+    QCOMPARE(s.lobby.state().selectedplayer, QString());
+    QVERIFY(!s.lobby.playerLists().lbnamesContextPopup());
     QContextMenuEvent menuBelow(QContextMenuEvent::Mouse, below, list->mapToGlobal(below));
     QCoreApplication::sendEvent(list->viewport(), &menuBelow);
-    QVERIFY(!s.lobby.popup_player->isVisible());
+    QVERIFY(!s.lobby.playerLists().playerMenu()->isVisible());
 
     // A double-click on a player with a waiting message hands that message on.
-    int shown = -1;
-    s.lobby.showWaitingMessage = [&shown](int index) { shown = index; };
-    QString writeTo;
-    s.lobby.openPrivateMessage = [&writeTo](const QString &name) { writeTo = name; };
-    s.lobby.listbox_messagefrom->addItems({"bob", "AMY"});
+    QSignalSpy shown(&s.lobby.playerLists(), &PlayerLists::waitingMessageRequested);
+    QSignalSpy writeTo(&s.lobby.playerLists(), &PlayerLists::privateMessageRequested);
+    s.lobby.state().waitingMessages = {{"bob", "1:00:00 PM+hi"}, {"AMY", "1:00:01 PM+hi"}};
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, amyRow.center());
-    QCOMPARE(shown, 1);
-    QCOMPARE(writeTo, QString());
-    s.lobby.listbox_messagefrom->clear();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).at(0).toInt(), 1);
+    QVERIFY(writeTo.isEmpty());
+    s.lobby.state().waitingMessages.clear();
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, amyRow.center());
-    QCOMPARE(writeTo, QString("amy"));
+    QCOMPARE(writeTo.size(), 1);
+    QCOMPARE(writeTo.at(0).at(0).toString(), QString("amy"));
 }
 
 void TestPlayerLists::roomJoinIsOneBatch()
 {
     LobbySession s(*m_world, "me");
+    const LobbyUi &ui = widgetsOf(s.lobby);
     QVERIFY(s.login());
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+|zz+1+Lobby Chat+"));
     s.lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
-    s.lobby.lbnames->setCurrentIndex(s.lobby.lbnames->model()->index(1, 0));
-    QSignalSpy inserted(s.lobby.lbnames->model(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy reset(s.lobby.lbnames->model(), &QAbstractItemModel::modelReset);
+    ui.lbnames->setCurrentIndex(ui.lbnames->model()->index(1, 0));
+    QSignalSpy inserted(ui.lbnames->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(ui.lbnames->model(), &QAbstractItemModel::modelReset);
     QString line = "JOINSUBJECT|Room A";
     for (int i = 0; i < 3000; ++i)
         line += QStringLiteral("|p%1+%2+Room A+").arg(i).arg(i % 242);
     QVERIFY(s.send(line));
-    QCOMPARE(s.lobby.lbnames->count(), 3002);
-    QCOMPARE(s.lobby.listbox_gameroom->count(), 3000);
+    QCOMPARE(ui.lbnames->count(), 3002);
+    QCOMPARE(ui.listbox_gameroom->count(), 3000);
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(reset.count(), 1);
     // The selection keeps its row number.
-    QCOMPARE(s.lobby.lbnames->currentIndex().row(), 1);
-    QCOMPARE(s.lobby.label_playerslist->text(), QString("Players Online(3002)"));
+    QCOMPARE(ui.lbnames->currentIndex().row(), 1);
+    QCOMPARE(ui.label_playerslist->text(), QString("Players Online(3002)"));
     // Single records later go in one by one.
     QVERIFY(s.send("ADDGUEST|aaa+1+Room A+"));
     QCOMPARE(inserted.count(), 1);
-    QCOMPARE(s.lobby.lbnames->entries()->entryAt(0), QString("aaa:1:Room A:"));
+    QCOMPARE(ui.lbnames->entries()->entryAt(0), QString("aaa:1:Room A:"));
 }
 
 QTEST_MAIN(TestPlayerLists)

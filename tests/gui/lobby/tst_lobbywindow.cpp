@@ -1,10 +1,14 @@
 // The main window as the user meets it: placement, sizes, tabs, buttons by connection state,
 // the timer's tray blink, the game-link listener, closing.
+#include "ChatInput.h"
 #include "ChatView.h"
 #include "LobbyProgram.h"
+#include "LobbyTray.h"
+#include "LobbyWidgets.h"
 #include "Optionsform.h"
 #include "PrivateProfile.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "ScriptedServer.h"
 #include "Sounds.h"
 #include "TestEnvironment.h"
@@ -79,6 +83,7 @@ void TestLobbyWindow::cleanup()
 void TestLobbyWindow::firstShowPlacesAtDefaults()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
     // With no settings file the restored defaults apply: 772 x 561 at (3, 2), unless that
@@ -90,10 +95,10 @@ void TestLobbyWindow::firstShowPlacesAtDefaults()
         QCOMPARE(lobby.frameGeometry().topLeft(), QPoint(3, 2));
         QCOMPARE(lobby.size(), QSize(772, 561));
     }
-    QCOMPARE(lobby.panel_top->height(), 258);
-    QCOMPARE(lobby.panel_leftside1->width(), 232);
+    QCOMPARE(ui.panel_top->height(), 258);
+    QCOMPARE(ui.panel_leftside1->width(), 232);
     QCOMPARE(lobby.windowTitle(), QString("Vid Urovu"));
-    QCOMPARE(lobby.label_status->text(), QString("Not Connected"));
+    QCOMPARE(ui.label_status->text(), QString("Not Connected"));
 }
 
 void TestLobbyWindow::savedPositionOffScreen()
@@ -105,120 +110,125 @@ void TestLobbyWindow::savedPositionOffScreen()
     ini.writeString("Setting", "Height", "561");
     ini.writeString("Setting", "panel_top", "200");
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
     const QRect defaults = WindowPlacement::defaultBounds(lobby.screen()->size());
     QCOMPARE(lobby.frameGeometry().topLeft(), defaults.topLeft());
-    QCOMPARE(lobby.panel_top->height(), 200); // panel sizes stay as restored
+    QCOMPARE(ui.panel_top->height(), 200); // panel sizes stay as restored
 }
 
 void TestLobbyWindow::minimumSizes()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
     lobby.resize(300, 200);
     QTRY_VERIFY(lobby.centralWidget()->width() >= 764);
     QVERIFY(lobby.centralWidget()->height() >= 446);
     // Dragging the left splitter so the lower list would be under 60 pixels leaves it at 60.
-    const QList<int> sizes = lobby.Splitter2->sizes();
-    lobby.Splitter2->setSizes({sizes[0] + sizes[1] - 10, 10});
-    QCOMPARE(lobby.panel_bottom->height() >= 60, true);
-    QCOMPARE(lobby.Splitter2->sizes().at(1), 60);
-    lobby.Splitter1->setSizes({100, 900});
-    QCOMPARE(lobby.Splitter1->sizes().at(0), 232);
-    lobby.Splitter2->setSizes({20, 900});
-    QCOMPARE(lobby.Splitter2->sizes().at(0), 77);
+    const QList<int> sizes = ui.Splitter2->sizes();
+    ui.Splitter2->setSizes({sizes[0] + sizes[1] - 10, 10});
+    QCOMPARE(ui.panel_bottom->height() >= 60, true);
+    QCOMPARE(ui.Splitter2->sizes().at(1), 60);
+    ui.Splitter1->setSizes({100, 900});
+    QCOMPARE(ui.Splitter1->sizes().at(0), 232);
+    ui.Splitter2->setSizes({20, 900});
+    QCOMPARE(ui.Splitter2->sizes().at(0), 77);
 }
 
 void TestLobbyWindow::tabButtons()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
-    QTest::mouseClick(lobby.button_tourney, Qt::LeftButton);
-    QCOMPARE(lobby.topPages->currentWidget(), lobby.panel_tourney);
-    QVERIFY(!lobby.image_select->isVisible());
+    QTest::mouseClick(ui.button_tourney, Qt::LeftButton);
+    QCOMPARE(ui.topPages->currentWidget(), ui.panel_tourney);
+    QVERIFY(!ui.image_select->isVisible());
     QCOMPARE(lobby.tourneyTabFlag(), 1);
-    QTest::mouseClick(lobby.button_alerts, Qt::LeftButton);
-    QCOMPARE(lobby.topPages->currentWidget(), lobby.panel_alerts);
+    QTest::mouseClick(ui.button_alerts, Qt::LeftButton);
+    QCOMPARE(ui.topPages->currentWidget(), ui.panel_alerts);
     QCOMPARE(lobby.tourneyTabFlag(), 0);
-    QTest::mouseClick(lobby.button_gameslist, Qt::LeftButton);
-    QCOMPARE(lobby.topPages->currentWidget(), lobby.panel_gameslist);
-    QVERIFY(lobby.image_select->isVisible());
+    QTest::mouseClick(ui.button_gameslist, Qt::LeftButton);
+    QCOMPARE(ui.topPages->currentWidget(), ui.panel_gameslist);
+    QVERIFY(ui.image_select->isVisible());
 
-    lobby.listbox_friends->addItems({"0amy", "1bob"});
-    lobby.listbox_ignored->addItem("carl");
-    QTest::mouseClick(lobby.button_Friendslist, Qt::LeftButton);
-    QCOMPARE(lobby.bottomPages->currentWidget(), lobby.panel_friendslist);
-    QCOMPARE(lobby.label_friendslist->text(), QString("Friends List(2)"));
-    QTest::mouseClick(lobby.button_ignorelist, Qt::LeftButton);
-    QCOMPARE(lobby.label_ignorelist->text(), QString("Ignored List(1)"));
-    QTest::mouseClick(lobby.button_lobbylist, Qt::LeftButton);
-    QCOMPARE(lobby.label_playerslist->text(), QString("Players Online(0)"));
+    ui.listbox_friends->addItems({"0amy", "1bob"});
+    ui.listbox_ignored->addItem("carl");
+    QTest::mouseClick(ui.button_Friendslist, Qt::LeftButton);
+    QCOMPARE(ui.bottomPages->currentWidget(), ui.panel_friendslist);
+    QCOMPARE(ui.label_friendslist->text(), QString("Friends List(2)"));
+    QTest::mouseClick(ui.button_ignorelist, Qt::LeftButton);
+    QCOMPARE(ui.label_ignorelist->text(), QString("Ignored List(1)"));
+    QTest::mouseClick(ui.button_lobbylist, Qt::LeftButton);
+    QCOMPARE(ui.label_playerslist->text(), QString("Players Online(0)"));
 
     lobby.ViewWelcomingMessage1Click();
-    QCOMPARE(lobby.rightPages->currentWidget(), lobby.panel_beginning);
-    QTest::mouseClick(lobby.button_beginningdone, Qt::LeftButton);
-    QVERIFY(lobby.rightPages->currentWidget() != lobby.panel_beginning);
+    QCOMPARE(ui.rightPages->currentWidget(), ui.panel_beginning);
+    QTest::mouseClick(ui.button_beginningdone, Qt::LeftButton);
+    QVERIFY(ui.rightPages->currentWidget() != ui.panel_beginning);
 }
 
 void TestLobbyWindow::buttonsFollowTheConnection()
 {
     ScriptedServer server(key);
     Tlobby lobby;
-    QVERIFY(lobby.button_connect->isEnabled());
-    QVERIFY(!lobby.button_disconnect->isEnabled());
-    QVERIFY(!lobby.menu_disconnect->isEnabled());
-    lobby.quarn->setHost("127.0.0.1");
-    lobby.quarn->setPort(server.port());
-    QVERIFY(lobby.quarn->setActive(true));
-    QTRY_VERIFY(lobby.button_disconnect->isEnabled());
-    QVERIFY(lobby.menu_disconnect->isEnabled());
-    QVERIFY(!lobby.button_connect->isEnabled());
-    QVERIFY(!lobby.menu_connect->isEnabled());
+    const LobbyUi &ui = widgetsOf(lobby);
+    QVERIFY(ui.button_connect->isEnabled());
+    QVERIFY(!ui.button_disconnect->isEnabled());
+    QVERIFY(!ui.menu_disconnect->isEnabled());
+    lobby.connection().setHost("127.0.0.1");
+    lobby.connection().setPort(server.port());
+    QVERIFY(lobby.connection().setActive(true));
+    QTRY_VERIFY(ui.button_disconnect->isEnabled());
+    QVERIFY(ui.menu_disconnect->isEnabled());
+    QVERIFY(!ui.button_connect->isEnabled());
+    QVERIFY(!ui.menu_connect->isEnabled());
 }
 
 void TestLobbyWindow::trayBlinkFromTheTimer()
 {
     ScriptedServer server(key);
     Tlobby lobby;
-    lobby.quarn->setHost("127.0.0.1");
-    lobby.quarn->setPort(server.port());
-    QVERIFY(lobby.quarn->setActive(true));
-    QTRY_VERIFY(lobby.quarn->Active());
+    lobby.connection().setHost("127.0.0.1");
+    lobby.connection().setPort(server.port());
+    QVERIFY(lobby.connection().setActive(true));
+    QTRY_VERIFY(lobby.connection().Active());
 
-    lobby.listbox_messagefrom->addItem("bob");
-    lobby.listbox_alertfrom->addItem("amy+Room A");
+    LobbyState &state = lobby.state();
+    state.waitingMessages << WaitingMessage{"bob", {}};
+    state.enteredAlerts.append("amy+Room A");
     lobby.Timer1Timer();
-    QCOMPARE(lobby.systrayicon->toolTip(), QString("Entered Alert"));
-    QCOMPARE(lobby.trayState().blink, 4);
-    QVERIFY(!lobby.trayState().mailButtonShown);
-    lobby.listbox_alertfrom->clear();
+    QCOMPARE(lobby.tray().icon()->toolTip(), QString("Entered Alert"));
+    QCOMPARE(lobby.tray().trayState().blink, 4);
+    QVERIFY(!lobby.tray().trayState().mailButtonShown);
+    state.enteredAlerts.clear();
     lobby.Timer1Timer();
-    QCOMPARE(lobby.systrayicon->toolTip(), QString("bob"));
-    QVERIFY(lobby.trayState().mailButtonShown);
-    lobby.listbox_messagefrom->clear();
+    QCOMPARE(lobby.tray().icon()->toolTip(), QString("bob"));
+    QVERIFY(lobby.tray().trayState().mailButtonShown);
+    state.waitingMessages.clear();
     lobby.Timer1Timer();
-    QCOMPARE(lobby.systrayicon->toolTip(), QString("Zorvik Lobby"));
-    QCOMPARE(lobby.trayState().blink, 0);
+    QCOMPARE(lobby.tray().icon()->toolTip(), QString("Zorvik Lobby"));
+    QCOMPARE(lobby.tray().trayState().blink, 0);
 
     // The spam step lowers the flood count every 21st tick, never below 0.
-    lobby.ChatSpamCount = 25;
+    lobby.chatInput().ChatSpamCount = 25;
     for (int i = 0; i < 21; ++i)
         lobby.Timer1Timer();
-    QCOMPARE(lobby.ChatSpamCount, 15);
-    lobby.ChatSpamCount = 4;
+    QCOMPARE(lobby.chatInput().ChatSpamCount, 15);
+    lobby.chatInput().ChatSpamCount = 4;
     for (int i = 0; i < 21; ++i)
         lobby.Timer1Timer();
-    QCOMPARE(lobby.ChatSpamCount, 0);
+    QCOMPARE(lobby.chatInput().ChatSpamCount, 0);
 }
 
 void TestLobbyWindow::trayClickShowsTheWindow()
 {
     Tlobby lobby;
     lobby.showMinimized();
-    lobby.systrayiconClick();
+    lobby.tray().systrayiconClick();
     QTRY_VERIFY(lobby.isVisible());
     QVERIFY(!(lobby.windowState() & Qt::WindowMinimized));
 }
@@ -227,26 +237,32 @@ void TestLobbyWindow::trayClickRouting()
 {
     Tlobby lobby;
     QStringList routed;
-    lobby.showEnteredAlerts = [&] { routed << "alerts"; };
-    lobby.showWaitingMessage = [&](int index) { routed << QString("message %1").arg(index); };
+    // In place of the windows the tray opens, which would take the waiting entries away.
+    LobbyTray &tray = lobby.tray();
+    QObject::disconnect(&tray, &LobbyTray::enteredAlertsRequested, nullptr, nullptr);
+    QObject::disconnect(&tray, &LobbyTray::waitingMessageRequested, nullptr, nullptr);
+    QObject::connect(&tray, &LobbyTray::enteredAlertsRequested, &tray, [&] { routed << "alerts"; });
+    QObject::connect(&tray, &LobbyTray::waitingMessageRequested, &tray,
+                     [&](int index) { routed << QString("message %1").arg(index); });
     ScriptedServer server(key);
-    lobby.quarn->setHost("127.0.0.1");
-    lobby.quarn->setPort(server.port());
-    QVERIFY(lobby.quarn->setActive(true));
-    QTRY_VERIFY(lobby.quarn->Active());
+    lobby.connection().setHost("127.0.0.1");
+    lobby.connection().setPort(server.port());
+    QVERIFY(lobby.connection().setActive(true));
+    QTRY_VERIFY(lobby.connection().Active());
 
-    lobby.listbox_alertfrom->addItem("amy+Room A");
-    lobby.listbox_messagefrom->addItems({"bob", "carl"});
+    LobbyState &state = lobby.state();
+    state.enteredAlerts.append("amy+Room A");
+    state.waitingMessages << WaitingMessage{"bob", {}} << WaitingMessage{"carl", {}};
     lobby.Timer1Timer();
-    lobby.systrayiconClick();
-    lobby.listbox_alertfrom->clear();
+    tray.systrayiconClick();
+    state.enteredAlerts.clear();
     lobby.Timer1Timer(); // hint becomes the first sender
-    lobby.systrayiconClick();
-    lobby.button_mailMouseUp();
+    tray.systrayiconClick();
+    tray.button_mailMouseUp();
     QCOMPARE(routed, QStringList({"alerts", "message 0", "message 0"}));
-    lobby.listbox_messagefrom->clear();
+    state.waitingMessages.clear();
     lobby.Timer1Timer();
-    lobby.systrayiconClick(); // nothing waiting: the main window
+    tray.systrayiconClick(); // nothing waiting: the main window
     QCOMPARE(routed.size(), 3);
     QTRY_VERIFY(lobby.isVisible());
 }
@@ -256,7 +272,7 @@ void TestLobbyWindow::startUpOrder()
     LobbyProgram program;
     QCOMPARE(program.creationOrder(),
              QStringList({"lobby", "Options", "chatlog", "enteredalert", "alerts"}));
-    QCOMPARE(program.lobby().Options, &program.options());
+    QCOMPARE(program.lobby().optionsWindow(), &program.options());
     QVERIFY(!program.options().isVisible());
     // The Options window's size boxes reach the room and tournament views.
     program.options().applySettings([] {
@@ -265,19 +281,20 @@ void TestLobbyWindow::startUpOrder()
         options.boxtextsize = "10";
         return options;
     }());
-    QCOMPARE(program.lobby().mainchat_gameroom->font().pointSize(), 12);
-    QCOMPARE(program.lobby().tourneychat->font().pointSize(), 12);
-    QCOMPARE(program.lobby().listbox_alerts->font().pointSize(), 10);
-    QCOMPARE(program.lobby().lbnames->font().pointSize(), 10);
+    const LobbyUi &ui = widgetsOf(program.lobby());
+    QCOMPARE(ui.mainchat_gameroom->font().pointSize(), 12);
+    QCOMPARE(ui.tourneychat->font().pointSize(), 12);
+    QCOMPARE(ui.listbox_alerts->font().pointSize(), 10);
+    QCOMPARE(ui.lbnames->font().pointSize(), 10);
 }
 
 void TestLobbyWindow::secondCopyWarnsAboutTheGameLink()
 {
     Tlobby first;
-    QVERIFY(first.Sock11->isListening());
-    QCOMPARE(first.Sock11->serverPort(), m_gameLinkPort);
+    QVERIFY(childNamed<QTcpServer>(first, "Sock11")->isListening());
+    QCOMPARE(childNamed<QTcpServer>(first, "Sock11")->serverPort(), m_gameLinkPort);
     Tlobby second;
-    QVERIFY(!second.Sock11->isListening());
+    QVERIFY(!childNamed<QTcpServer>(second, "Sock11")->isListening());
     QTRY_COMPARE(m_prompts->messages,
                  QStringList({"Check to make sure there is only one Lobby open"}));
 }
@@ -293,9 +310,8 @@ void TestLobbyWindow::closeWritesLayoutAndDeletesDownloads()
         Tlobby lobby;
         lobby.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lobby));
-        lobby.listbox_downloaded->addItem(download);
-        lobby.listbox_downloaded->addItem(m_env->path("data/never-there.exe"));
-        lobby.pmPositions.pmfromleft = 99;
+        lobby.state().downloaded << download << m_env->path("data/never-there.exe");
+        lobby.state().pmPositions.pmfromleft = 99;
         lobby.close();
     }
     QVERIFY(!QFile::exists(download));
@@ -307,7 +323,8 @@ void TestLobbyWindow::closeWritesLayoutAndDeletesDownloads()
 void TestLobbyWindow::settingsRefusedWhileDisconnected()
 {
     Tlobby lobby;
-    lobby.menu_settings->trigger();
+    const LobbyUi &ui = widgetsOf(lobby);
+    ui.menu_settings->trigger();
     QCOMPARE(m_prompts->messages,
              QStringList({"In order to use this feature you must be connected to Vid Urovu."}));
 }
@@ -315,20 +332,21 @@ void TestLobbyWindow::settingsRefusedWhileDisconnected()
 void TestLobbyWindow::clearChatKeepsTournament()
 {
     Tlobby lobby;
-    lobby.addlinetochat("bob: hi", 0x800000);
-    lobby.addlinetoalerts("amy: hello", 0x800000);
-    lobby.addlinetotchat("Big tourney tonight", 0x800000);
-    lobby.menu_clearchat->trigger();
-    QCOMPARE(lobby.mainchat_gameroom->toPlainText(), QString());
-    QCOMPARE(lobby.listbox_alerts->toPlainText(), QString());
-    QVERIFY(lobby.tourneychat->toPlainText().contains("Big tourney tonight"));
+    const LobbyUi &ui = widgetsOf(lobby);
+    ui.addlinetochat("bob: hi", 0x800000);
+    ui.addlinetoalerts("amy: hello", 0x800000);
+    ui.addlinetotchat("Big tourney tonight", 0x800000);
+    ui.menu_clearchat->trigger();
+    QCOMPARE(ui.mainchat_gameroom->toPlainText(), QString());
+    QCOMPARE(ui.listbox_alerts->toPlainText(), QString());
+    QVERIFY(ui.tourneychat->toPlainText().contains("Big tourney tonight"));
 }
 
 void TestLobbyWindow::soundsByName()
 {
     Tlobby lobby;
-    lobby.playsounds("Friends");
-    QCOMPARE(lobby.sounds->lastPlayed(), QString("FRIENDS"));
+    lobby.sounds().playsounds("Friends");
+    QCOMPARE(lobby.sounds().lastPlayed(), QString("FRIENDS"));
 }
 
 void TestLobbyWindow::controlsWithoutTextAreNamed()
@@ -342,7 +360,7 @@ void TestLobbyWindow::controlsWithoutTextAreNamed()
             qobject_cast<QAbstractItemView *>(w) || qobject_cast<ChatView *>(w) ||
             (qobject_cast<QToolButton *>(w) && static_cast<QToolButton *>(w)->text().isEmpty());
         if (!textless || w->objectName().isEmpty() || w->objectName().startsWith("qt_") ||
-            !w->parentWidget() || w->parentWidget() == &lobby) // hidden stores are not controls
+            !w->parentWidget() || w->parentWidget() == &lobby) // menus and windows are no controls
             continue;
         if (w->accessibleName().isEmpty() || w->toolTip().isEmpty())
             missing << w->objectName();

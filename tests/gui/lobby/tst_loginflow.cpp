@@ -1,8 +1,11 @@
 // Logging in through the main window against a scripted loopback server.
 #include "ChatView.h"
 #include "ConnectionInfoForm.h"
+#include "LobbyWidgets.h"
+#include "LoginFlow.h"
 #include "PrivateProfile.h"
 #include "Prompts.h"
+#include "QuarnConnection.h"
 #include "ScriptedServer.h"
 #include "TestEnvironment.h"
 #include "Tlobby.h"
@@ -89,7 +92,7 @@ void TestLoginFlow::cleanup()
 
 void TestLoginFlow::answerLoginWith(Tlobby &lobby, QList<LoginAnswer> answers)
 {
-    lobby.runLoginWindow = [this, answers](TfrmConnectionInfo &form) mutable {
+    lobby.loginFlow().runLoginWindow = [this, answers](TfrmConnectionInfo &form) mutable {
         ++m_windowsShown;
         m_shownNames << form.edtUserId->text() + "/" + form.edtPassword->text() + "/" +
                             (form.checkbox_savepass->isChecked() ? "save" : "nosave");
@@ -115,22 +118,23 @@ bool TestLoginFlow::loginAs(Tlobby &lobby, const QString &name)
 {
     const int client = nextClient();
     answerLoginWith(lobby, {{name, "pw", false}});
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     if (!m_server->waitForLines(1, client))
         return false;
     TQuarnUser me;
     me.Name = name;
     m_server->sendLine("LOGIN|SUCCESS|" + me.ToText(), client);
-    return QTest::qWaitFor([&] { return lobby.quarn->LoggedIn(); }, 5000);
+    return QTest::qWaitFor([&] { return lobby.connection().LoggedIn(); }, 5000);
 }
 
 void TestLoginFlow::wholeLogin()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = nextClient();
     answerLoginWith(lobby, {{"bob", "s3cret", true}});
-    lobby.showloginbox();
-    QCOMPARE(lobby.label_status->text(), QString("Connecting..."));
+    lobby.loginFlow().showloginbox();
+    QCOMPARE(ui.label_status->text(), QString("Connecting..."));
     QVERIFY(m_server->waitForLines(1, client));
     QCOMPARE(m_server->lines(client), QStringList({"LOGIN|bob|0121|s3cret"}));
 
@@ -145,16 +149,16 @@ void TestLoginFlow::wholeLogin()
     TQuarnUser me;
     me.Name = "bob";
     m_server->sendLine("LOGIN|SUCCESS|" + me.ToText(), client);
-    QTRY_COMPARE(lobby.label_status->text(), QString("Welcome to Vid Urovu!"));
-    QVERIFY(lobby.Timer1->isActive());
-    QVERIFY(!lobby.button_connect->isEnabled());
-    QVERIFY(lobby.button_disconnect->isEnabled());
-    QVERIFY(!lobby.myipaddress.isEmpty());
+    QTRY_COMPARE(ui.label_status->text(), QString("Welcome to Vid Urovu!"));
+    QVERIFY(lobby.halfSecondTimer()->isActive());
+    QVERIFY(!ui.button_connect->isEnabled());
+    QVERIFY(ui.button_disconnect->isEnabled());
+    QVERIFY(!lobby.loginFlow().ipaddress().isEmpty());
 
     // The next login window shows the saved name and password, ticked.
-    lobby.button_disconnectClick();
+    lobby.loginFlow().button_disconnectClick();
     answerLoginWith(lobby, {});
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     QCOMPARE(m_shownNames.last(), QString("bob/s3cret/save"));
 }
 
@@ -163,14 +167,14 @@ void TestLoginFlow::unsavedPasswordIsNotKept()
     Tlobby lobby;
     const int client = nextClient();
     answerLoginWith(lobby, {{"amy", "hidden", false}});
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     QVERIFY(m_server->waitForLines(1, client));
     PrivateProfile ini(m_env->path("data/Zorvik/zorvlobby.ini"));
     QCOMPARE(ini.readString("Setting", "Save"), QString("false"));
     QCOMPARE(ini.readString("Setting", "Password"), QString());
-    lobby.quarn->setActive(false);
+    lobby.connection().setActive(false);
     answerLoginWith(lobby, {});
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     QCOMPARE(m_shownNames.last(), QString("amy//nosave"));
 }
 
@@ -179,7 +183,7 @@ void TestLoginFlow::newAccountSendsLoginNew()
     Tlobby lobby;
     const int client = nextClient();
     answerLoginWith(lobby, {{"alice", "pw9", false, true, true}});
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     QVERIFY(m_server->waitForLines(1, client));
     TQuarnUser record;
     record.Name = "alice";
@@ -192,7 +196,7 @@ void TestLoginFlow::newAccountEditedAfterSavingLogsIn()
 {
     Tlobby lobby;
     const int client = nextClient();
-    lobby.runLoginWindow = [](TfrmConnectionInfo &form) {
+    lobby.loginFlow().runLoginWindow = [](TfrmConnectionInfo &form) {
         TQuarnUser record;
         record.Name = "alice";
         record.Password = "pw9";
@@ -202,7 +206,7 @@ void TestLoginFlow::newAccountEditedAfterSavingLogsIn()
         form.edtPassword->setText("pw9");
         return int(QDialog::Accepted);
     };
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     QVERIFY(m_server->waitForLines(1, client));
     QCOMPARE(m_server->lines(client), QStringList({"LOGIN|alicia|0121|pw9"}));
 }
@@ -210,24 +214,26 @@ void TestLoginFlow::newAccountEditedAfterSavingLogsIn()
 void TestLoginFlow::refusedLoginReopensTheWindow()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = nextClient();
     answerLoginWith(lobby, {{"bob", "wrong", false}});
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     QVERIFY(m_server->waitForLines(1, client));
     m_server->sendLine("LOGIN|FAILED|Wrong password", client);
     QTRY_COMPARE(m_windowsShown, 2);
     QCOMPARE(m_prompts->messages, QStringList({"Wrong password"}));
-    QCOMPARE(lobby.label_status->text(), QString("Log in Failed"));
-    QVERIFY(lobby.button_connect->isEnabled());
-    QVERIFY(!lobby.quarn->Active());
+    QCOMPARE(ui.label_status->text(), QString("Log in Failed"));
+    QVERIFY(ui.button_connect->isEnabled());
+    QVERIFY(!lobby.connection().Active());
 }
 
 void TestLoginFlow::emptyUserId()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int clients = m_server->clientCount();
     answerLoginWith(lobby, {{"", "pw", true}});
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     QCOMPARE(m_prompts->messages, QStringList({"You must enter in a user id."}));
     QTest::qWait(50);
     QCOMPARE(m_server->clientCount(), clients);
@@ -236,7 +242,7 @@ void TestLoginFlow::emptyUserId()
                 .readString("Setting", "Name")
                 .isEmpty());
     // The first-time panel shows when no name is saved.
-    QCOMPARE(lobby.rightPages->currentWidget(), lobby.panel_beginning);
+    QCOMPARE(ui.rightPages->currentWidget(), ui.panel_beginning);
 }
 
 void TestLoginFlow::longSavedNameIsCut()
@@ -245,8 +251,8 @@ void TestLoginFlow::longSavedNameIsCut()
         .writeString("Setting", "Name", "abcdefghijklmnopqrstuvwxyz");
     Tlobby lobby;
     const int client = nextClient();
-    lobby.runLoginWindow = [](TfrmConnectionInfo &) { return int(QDialog::Accepted); };
-    lobby.showloginbox();
+    lobby.loginFlow().runLoginWindow = [](TfrmConnectionInfo &) { return int(QDialog::Accepted); };
+    lobby.loginFlow().showloginbox();
     QVERIFY(m_server->waitForLines(1, client));
     QCOMPARE(m_server->lines(client).first().section('|', 1, 1), QString("abcdefghijklmnopqrst"));
 }
@@ -281,32 +287,34 @@ void TestLoginFlow::socketErrorsShowTheirMessage()
 {
     const quint16 closedPort = freeLoopbackPort();
     Tlobby lobby;
-    lobby.quarn->setHost("127.0.0.1");
-    lobby.quarn->setPort(closedPort);
-    QVERIFY(lobby.quarn->setActive(true));
+    const LobbyUi &ui = widgetsOf(lobby);
+    lobby.connection().setHost("127.0.0.1");
+    lobby.connection().setPort(closedPort);
+    QVERIFY(lobby.connection().setActive(true));
     QTRY_COMPARE(m_prompts->messages, QStringList({"Unable to Connect, Please try again later!"}));
-    QVERIFY(lobby.button_connect->isEnabled());
+    QVERIFY(ui.button_connect->isEnabled());
 }
 
 void TestLoginFlow::serverCloseResetsTheWindow()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = nextClient();
     QVERIFY(loginAs(lobby, "carl"));
-    lobby.addlinetochat("amy: hi", 0x800000);
-    lobby.addlinetotchat("Tourney tonight", 0x800000);
-    lobby.lbnames->addItem("amy:1:Lobby Chat:");
-    lobby.listbox_gameroom->addItem("amy:1:Room:[]");
-    lobby.mychat_gameroom->setText("half typed");
+    ui.addlinetochat("amy: hi", 0x800000);
+    ui.addlinetotchat("Tourney tonight", 0x800000);
+    ui.lbnames->addItem("amy:1:Lobby Chat:");
+    ui.listbox_gameroom->addItem("amy:1:Room:[]");
+    ui.mychat_gameroom->setText("half typed");
     m_server->closeClient(client);
-    QTRY_COMPARE(lobby.label_status->text(), QString("You are Disconnected."));
-    QVERIFY(lobby.mainchat_gameroom->toPlainText().isEmpty());
-    QVERIFY(lobby.tourneychat->toPlainText().isEmpty());
-    QCOMPARE(lobby.lbnames->count(), 0);
-    QCOMPARE(lobby.listbox_gameroom->count(), 0);
-    QVERIFY(lobby.mychat_gameroom->text().isEmpty());
-    QVERIFY(lobby.button_connect->isEnabled());
-    QVERIFY(!lobby.button_disconnect->isEnabled());
+    QTRY_COMPARE(ui.label_status->text(), QString("You are Disconnected."));
+    QVERIFY(ui.mainchat_gameroom->toPlainText().isEmpty());
+    QVERIFY(ui.tourneychat->toPlainText().isEmpty());
+    QCOMPARE(ui.lbnames->count(), 0);
+    QCOMPARE(ui.listbox_gameroom->count(), 0);
+    QVERIFY(ui.mychat_gameroom->text().isEmpty());
+    QVERIFY(ui.button_connect->isEnabled());
+    QVERIFY(!ui.button_disconnect->isEnabled());
 }
 
 QTEST_MAIN(TestLoginFlow)

@@ -174,6 +174,119 @@ QImage shown(QWidget *toggle)
     return pixels(toggle->grab());
 }
 
+// The value as the controls show it, read from the controls alone.
+LobbyOptions shownBy(const Fixture &fixture)
+{
+    LobbyOptions options;
+    options.show = -1;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("radio_show%1").arg(i);
+        if (fixture.child<QRadioButton>(name.toLatin1().constData())->isChecked())
+            options.show = i;
+    }
+    bool LobbyOptions::*const fields[] = {
+        &LobbyOptions::flashfriends1,
+        &LobbyOptions::pmalert1,
+        &LobbyOptions::pmsound1,
+        &LobbyOptions::sentwithenter1,
+        &LobbyOptions::pmlog,
+        &LobbyOptions::lobbyalerts,
+        &LobbyOptions::lobbyalertssound,
+        &LobbyOptions::acceptinvites1,
+        &LobbyOptions::tourneyalert1,
+        &LobbyOptions::lobbychat1,
+        &LobbyOptions::updates,
+    };
+    for (int i = 0; i < int(std::size(toggleNames)); ++i)
+        options.*fields[i] = fixture.toggle(toggleNames[i])->tag() == 1;
+    options.textcolor = fixture.child<ColorButton>("textcolor")->color();
+    options.actioncolor = fixture.child<ColorButton>("actioncolor")->color();
+    options.textfont = fixture.combo("combo_fonts")->currentText();
+    options.textsize = fixture.combo("textsize")->currentText();
+    options.boxtextsize = fixture.combo("boxtextsize")->currentText();
+    return options;
+}
+
+// The value of a window that nothing has touched.
+LobbyOptions initialOptions()
+{
+    LobbyOptions options;
+    options.textfont = QStringLiteral("MS Sans Serif");
+    return options;
+}
+
+void pickColour(const Fixture &fixture, const char *button, int swatch)
+{
+    auto *colorButton = fixture.child<ColorButton>(button);
+    QTest::mouseClick(colorButton, Qt::LeftButton);
+    QVERIFY(colorButton->palettePopup()->isVisible());
+    QTest::mouseClick(colorButton->palettePopup()->swatches().at(swatch), Qt::LeftButton);
+}
+
+// One edit of the window, named as in the rows of everyEditChangesTheValueAndSaysSo.
+void performEdit(Fixture &fixture, const QString &edit)
+{
+    TOptions &options = fixture.options;
+    if (edit == QLatin1String("toggle click")) {
+        QTest::mouseClick(fixture.toggle("image_pmlog"), Qt::LeftButton);
+    } else if (edit == QLatin1String("label click")) {
+        OnOffToggle *toggle = fixture.toggle("image_tourneyalert1");
+        for (QLabel *label : options.findChildren<QLabel *>()) {
+            if (label->buddy() == toggle)
+                QTest::mouseClick(label, Qt::LeftButton);
+        }
+    } else if (edit == QLatin1String("toggle key")) {
+        OnOffToggle *toggle = fixture.toggle("image_updates");
+        toggle->setFocus();
+        QTest::keyClick(toggle, Qt::Key_Space);
+    } else if (edit == QLatin1String("setimage off")) {
+        QVERIFY(options.setimage(QStringLiteral("IMAGE_LobbyChat1"), 0));
+    } else if (edit == QLatin1String("setimage on")) {
+        QVERIFY(options.setimage(QStringLiteral("image_sentwithenter1"), 5));
+    } else if (edit == QLatin1String("setimage same")) {
+        QVERIFY(options.setimage(QStringLiteral("image_pmalert1"), 1));
+    } else if (edit == QLatin1String("setimage unknown")) {
+        QVERIFY(!options.setimage(QStringLiteral("image_nosuchthing"), 0));
+    } else if (edit == QLatin1String("radio click")) {
+        // On the label's first letters: the row is wider than the part that takes clicks.
+        auto *none = fixture.child<QRadioButton>("radio_show2");
+        QTest::mouseClick(none, Qt::LeftButton, {}, QPoint(none->height(), none->height() / 2));
+    } else if (edit == QLatin1String("radio key")) {
+        auto *first = fixture.child<QRadioButton>("radio_show0");
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Down);
+    } else if (edit == QLatin1String("radio same")) {
+        auto *all = fixture.child<QRadioButton>("radio_show0");
+        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(all->height(), all->height() / 2));
+    } else if (edit == QLatin1String("text colour")) {
+        pickColour(fixture, "textcolor", 5);
+    } else if (edit == QLatin1String("action colour")) {
+        pickColour(fixture, "actioncolor", 1);
+    } else if (edit == QLatin1String("text colour same")) {
+        pickColour(fixture, "textcolor", 0);
+    } else if (edit == QLatin1String("text size picked")) {
+        fixture.combo("textsize")->setCurrentIndex(2);
+    } else if (edit == QLatin1String("box size typed")) {
+        QLineEdit *line = fixture.combo("boxtextsize")->lineEdit();
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("9"));
+    } else if (edit == QLatin1String("font typed")) {
+        fixture.combo("combo_fonts")->setEditText(QStringLiteral("Typed Typeface"));
+    } else if (edit == QLatin1String("applySettings")) {
+        options.applySettings(unusualOptions());
+    } else if (edit == QLatin1String("applySettings same")) {
+        options.applySettings(options.options());
+    } else if (edit == QLatin1String("applySettings past last")) {
+        LobbyOptions stored = unusualOptions();
+        stored.show = 7;
+        options.applySettings(stored);
+    } else if (edit == QLatin1String("Restore")) {
+        QTest::mouseClick(fixture.child<QToolButton>("button_restore"), Qt::LeftButton);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no edit ") + edit));
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LobbyOptions)
@@ -183,6 +296,8 @@ class TestOptionsForm : public QObject
     Q_OBJECT
 private slots:
     void startsWithTheValuesBeforeAnyLoad();
+    void everyEditChangesTheValueAndSaysSo_data();
+    void everyEditChangesTheValueAndSaysSo();
     void toggleClickFlipsTagAndPicture_data();
     void toggleClickFlipsTagAndPicture();
     void togglesWorkFromTheKeyboard();
@@ -218,13 +333,115 @@ void TestOptionsForm::startsWithTheValuesBeforeAnyLoad()
     QVERIFY(fixture.options.windowFlags().testFlag(Qt::Tool));
     QCOMPARE(fixture.child<QLabel>("label_heading")->text(), QStringLiteral("Vid Urovu Options"));
 
-    LobbyOptions expected;
-    expected.textfont = QStringLiteral("MS Sans Serif");
+    const LobbyOptions expected = initialOptions();
     QCOMPARE(fixture.options.currentOptions(), expected);
+    QCOMPARE(fixture.options.options(), expected);
+    QCOMPARE(shownBy(fixture), expected);
     QVERIFY(fixture.child<QRadioButton>("radio_show0")->isChecked());
     QCOMPARE(fixture.combo("combo_fonts")->count(), QFontDatabase::families().size());
     // Nothing is applied before a load.
     QCOMPARE(pointSizes(fixture.allViews()), repeated(startSize, 5));
+}
+
+void TestOptionsForm::everyEditChangesTheValueAndSaysSo_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("fromUnusual"); // the window holds unusualOptions() before the edit
+    QTest::addColumn<LobbyOptions>("expected");
+    QTest::addColumn<int>("emitted"); // how many optionsChanged the edit gives
+
+    const LobbyOptions initial = initialOptions();
+    auto changed = [&initial](auto change) {
+        LobbyOptions options = initial;
+        change(options);
+        return options;
+    };
+    QTest::newRow("toggle click") << "toggle click" << false
+                                  << changed([](LobbyOptions &o) { o.pmlog = false; }) << 1;
+    QTest::newRow("label click") << "label click" << false
+                                 << changed([](LobbyOptions &o) { o.tourneyalert1 = true; }) << 1;
+    QTest::newRow("toggle key") << "toggle key" << false
+                                << changed([](LobbyOptions &o) { o.updates = false; }) << 1;
+    QTest::newRow("setimage off") << "setimage off" << false
+                                  << changed([](LobbyOptions &o) { o.lobbychat1 = false; }) << 1;
+    QTest::newRow("setimage on") << "setimage on" << false
+                                 << changed([](LobbyOptions &o) { o.sentwithenter1 = true; }) << 1;
+    QTest::newRow("setimage same") << "setimage same" << false << initial << 0;
+    QTest::newRow("setimage unknown") << "setimage unknown" << false << initial << 0;
+    QTest::newRow("radio click") << "radio click" << false
+                                 << changed([](LobbyOptions &o) { o.show = 2; }) << 1;
+    QTest::newRow("radio key") << "radio key" << false
+                               << changed([](LobbyOptions &o) { o.show = 1; }) << 1;
+    QTest::newRow("radio same") << "radio same" << false << initial << 0;
+    QTest::newRow("text colour") << "text colour" << false
+                                 << changed([](LobbyOptions &o) { o.textcolor = 0x8000FF; }) << 1;
+    QTest::newRow("action colour")
+        << "action colour" << false << changed([](LobbyOptions &o) { o.actioncolor = 0x8080FF; })
+        << 1;
+    QTest::newRow("text colour same") << "text colour same" << false << initial << 0;
+    QTest::newRow("text size picked")
+        << "text size picked" << false
+        << changed([](LobbyOptions &o) { o.textsize = QStringLiteral("12"); }) << 1;
+    QTest::newRow("box size typed")
+        << "box size typed" << false
+        << changed([](LobbyOptions &o) { o.boxtextsize = QStringLiteral("9"); }) << 1;
+    QTest::newRow("font typed") << "font typed" << false << changed([](LobbyOptions &o) {
+        o.textfont = QStringLiteral("Typed Typeface");
+    }) << 1;
+    QTest::newRow("applySettings") << "applySettings" << false << unusualOptions() << 1;
+    // A load always tells, even when it changes nothing.
+    QTest::newRow("applySettings same") << "applySettings same" << true << unusualOptions() << 1;
+    LobbyOptions lastChoice = unusualOptions();
+    lastChoice.show = 2;
+    QTest::newRow("applySettings past last")
+        << "applySettings past last" << false << lastChoice << 1;
+
+    // Restore leaves the log and the two enter-alert toggles as they are.
+    LobbyOptions restored = initial;
+    restored.pmlog = false;
+    restored.lobbyalerts = false;
+    restored.lobbyalertssound = false;
+    QTest::newRow("Restore") << "Restore" << true << restored << 1;
+    QTest::newRow("Restore at defaults") << "Restore" << false << initial << 0;
+}
+
+void TestOptionsForm::everyEditChangesTheValueAndSaysSo()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, fromUnusual);
+    QFETCH(LobbyOptions, expected);
+    QFETCH(int, emitted);
+    Fixture fixture;
+    fixture.showActive();
+    if (fromUnusual)
+        fixture.options.applySettings(unusualOptions());
+
+    QSignalSpy changes(&fixture.options, &TOptions::optionsChanged);
+    // Whoever hears optionToggled reads the value already changed.
+    QList<bool> heardOnToggle;
+    connect(&fixture.options, &TOptions::optionToggled, &fixture.options,
+            [&](const QString &name, int tag) {
+                heardOnToggle.append(fixture.options.tag(name) == tag);
+            });
+    performEdit(fixture, edit);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(fixture.options.options(), expected);
+    QCOMPARE(fixture.options.currentOptions(), expected);
+    QCOMPARE(shownBy(fixture), expected);
+    QCOMPARE(fixture.options.showChoice(), expected.show);
+    QCOMPARE(fixture.options.textColor(), expected.textcolor);
+    QCOMPARE(fixture.options.actionColor(), expected.actioncolor);
+    QCOMPARE(fixture.options.pmlog(), expected.pmlog);
+    QCOMPARE(fixture.options.lobbychat1(), expected.lobbychat1);
+    QCOMPARE(fixture.options.tag(QStringLiteral("image_tourneyalert1")),
+             expected.tourneyalert1 ? 1 : 0);
+
+    QCOMPARE(changes.size(), emitted);
+    for (const QList<QVariant> &change : changes)
+        QCOMPARE(change.at(0).value<LobbyOptions>(), expected);
+    QVERIFY(!heardOnToggle.contains(false));
 }
 
 void TestOptionsForm::toggleClickFlipsTagAndPicture_data()

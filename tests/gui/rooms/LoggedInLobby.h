@@ -4,6 +4,10 @@
 // catalogue.
 #include "ChatView.h"
 #include "ConnectionInfoForm.h"
+#include "LobbyWidgets.h"
+#include "LoginFlow.h"
+#include "QuarnConnection.h"
+#include "RoomsTree.h"
 #include "ScriptedServer.h"
 #include "TestEnvironment.h"
 #include "Tlobby.h"
@@ -14,6 +18,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include "TextTree.h"
+
+#include <functional>
 
 constexpr quint16 scrambleKey = 0x2C41;
 
@@ -27,19 +33,19 @@ inline void configureFor(TestEnvironment &env, const ScriptedServer &server)
 inline int logIn(Tlobby &lobby, ScriptedServer &server, const QString &name)
 {
     const int client = server.clientCount();
-    lobby.runLoginWindow = [name](TfrmConnectionInfo &form) {
+    lobby.loginFlow().runLoginWindow = [name](TfrmConnectionInfo &form) {
         form.edtUserId->setText(name);
         form.edtPassword->setText("pw");
         form.checkbox_savepass->setChecked(false);
         return int(QDialog::Accepted);
     };
-    lobby.showloginbox();
+    lobby.loginFlow().showloginbox();
     if (!server.waitForLines(1, client))
         return -1;
     TQuarnUser me;
     me.Name = name;
     server.sendLine("LOGIN|SUCCESS|" + me.ToText(), client);
-    if (!QTest::qWaitFor([&] { return lobby.quarn->LoggedIn(); }, 5000))
+    if (!QTest::qWaitFor([&] { return lobby.connection().LoggedIn(); }, 5000))
         return -1;
     return client;
 }
@@ -51,7 +57,7 @@ inline QStringList linesSentSince(Tlobby &lobby, ScriptedServer &server, int cli
     static int markers = 0;
     const QString name = QString("--marker%1--").arg(++markers);
     const QString marker = "USERINFO|" + name + "|";
-    lobby.quarn->RequestUserInfo(name);
+    lobby.connection().RequestUserInfo(name);
     if (!QTest::qWaitFor([&] { return server.lines(client).contains(marker); }, 5000))
         return {"marker not received"};
     QStringList lines = server.lines(client).mid(seen);
@@ -70,7 +76,7 @@ inline QStringList treeDump(const TextTree *tree, bool withImages = true)
                                                                  int depth) {
         QString line = QString(depth * 2, ' ') + node->text(0);
         if (withImages)
-            line += " #" + QString::number(Tlobby::nodeImageIndex(node));
+            line += " #" + QString::number(RoomsTree::nodeImageIndex(node));
         lines << line;
         for (int row = 0; row < node->childCount(); ++row)
             walk(node->child(row), depth + 1);

@@ -4,13 +4,13 @@
 #include "LoggedInLobby.h"
 
 #include "DownloadMenu.h"
+#include "GamesCatalogue.h"
 #include "PrivateProfile.h"
 #include "Prompts.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -19,14 +19,14 @@ namespace {
 // The lines of the Versions page after its fixed head.
 QStringList versionLines(const Tlobby &lobby)
 {
-    const QStringList page = lobby.memo16->toPlainText().split('\n');
+    const QStringList page = lobby.gamesCatalogue().versionsPage().split('\n');
     const int head = page.indexOf("Current Versions");
     return head < 0 ? QStringList{"no head"} : page.mid(head + 2);
 }
 
 QString submenuOf(const Tlobby &lobby, QAction *entry)
 {
-    for (QMenu *menu : lobby.popup_download->findChildren<QMenu *>())
+    for (QMenu *menu : lobby.gamesCatalogue().downloadMenu()->findChildren<QMenu *>())
         if (menu->actions().contains(entry))
             return menu->objectName();
     return {};
@@ -94,9 +94,10 @@ int TestGamesCatalogue::start(Tlobby &lobby, const QString &payload)
     const int client = logIn(lobby, *m_server, "me");
     if (client < 0)
         return -1;
-    const int builds = lobby.memo16->document()->revision();
+    // Each GAMES message adds its lines and builds the whole catalogue again at once.
+    const QStringList before = lobby.gamesCatalogue().catalogueLines();
     m_server->sendLine("GAMES|" + payload, client);
-    if (!QTest::qWaitFor([&] { return lobby.memo16->document()->revision() != builds; }, 5000))
+    if (!QTest::qWaitFor([&] { return lobby.gamesCatalogue().catalogueLines() != before; }, 5000))
         return -1;
     return client;
 }
@@ -159,15 +160,17 @@ void TestGamesCatalogue::catalogueLines()
     QFETCH(QString, hint);
     QFETCH(QStringList, versions);
     Tlobby lobby;
-    QSignalSpy handed(&lobby, &Tlobby::alertsGameAdded);
+    const LobbyUi &ui = widgetsOf(lobby);
+    DownloadMenu *downloads = lobby.gamesCatalogue().downloadMenu();
+    QSignalSpy handed(&lobby.gamesCatalogue(), &GamesCatalogue::alertsGameAdded);
     // Lines of other kinds around it change nothing.
     QVERIFY(start(lobby, "Game:Dice:Capital:1:/c/r/" + line + "/r/gam:Dice:Short:1:/s/r/") >= 0);
 
-    TextTreeNode *node = lobby.FindSubjectTreeNode(name);
+    TextTreeNode *node = lobby.roomsTree().FindSubjectTreeNode(name);
     QCOMPARE(node ? node->parent()->text(0) : QString(), category);
     if (node)
-        QCOMPARE(Tlobby::nodeImageIndex(node), icon);
-    QAction *entry = lobby.popup_download->entry(name);
+        QCOMPARE(RoomsTree::nodeImageIndex(node), icon);
+    QAction *entry = downloads->entry(name);
     QVERIFY(entry);
     QCOMPARE(entry->objectName(), "get_" + name);
     QCOMPARE(entry->text(), name);
@@ -178,14 +181,14 @@ void TestGamesCatalogue::catalogueLines()
     QCOMPARE(versionLines(lobby), versions);
     QCOMPARE(handed.size(), 1);
     QCOMPARE(handed.first().first().toString(), name);
-    QCOMPARE(lobby.alertsgames, QStringList{name});
-    QVERIFY(!lobby.popup_download->entry("Capital"));
-    QVERIFY(!lobby.popup_download->entry("Short"));
-    QVERIFY(!lobby.FindSubjectTreeNode("Capital"));
+    QCOMPARE(lobby.state().alertsgames, QStringList{name});
+    QVERIFY(!downloads->entry("Capital"));
+    QVERIFY(!downloads->entry("Short"));
+    QVERIFY(!lobby.roomsTree().FindSubjectTreeNode("Capital"));
     // The tree always has its seven categories, in the tree's order.
     QStringList roots;
-    for (int row = 0; row < lobby.lbsubjects->topLevelItemCount(); ++row)
-        roots << lobby.lbsubjects->topLevelItem(row)->text(0);
+    for (int row = 0; row < ui.lbsubjects->topLevelItemCount(); ++row)
+        roots << ui.lbsubjects->topLevelItem(row)->text(0);
     QCOMPARE(roots, (QStringList{"Card Games", "Dice Games", "DRALLadder Games", "Favorite Games",
                                  "Misc Games", "VORNLadder Games", "Word Games"}));
 }
@@ -193,14 +196,17 @@ void TestGamesCatalogue::catalogueLines()
 void TestGamesCatalogue::adultRoom()
 {
     Tlobby lobby;
-    QSignalSpy handed(&lobby, &Tlobby::alertsGameAdded);
+    const LobbyUi &ui = widgetsOf(lobby);
+    DownloadMenu *downloads = lobby.gamesCatalogue().downloadMenu();
+    QSignalSpy handed(&lobby.gamesCatalogue(), &GamesCatalogue::alertsGameAdded);
     QVERIFY(start(lobby, "game:Word:GLIMMIX:2.1.4:/glimmix/setup.exe") >= 0);
-    QCOMPARE(treeDump(lobby.lbsubjects).filter("GLIMMIX"),
+    QCOMPARE(treeDump(ui.lbsubjects).filter("GLIMMIX"),
              (QStringList{"  ADULTGLIMMIX #4", "  GLIMMIX #3"}));
-    QCOMPARE(lobby.FindSubjectTreeNode("ADULTGLIMMIX")->parent(), lobby.FindRootNode("Word Games"));
-    QVERIFY(lobby.popup_download->entry("GLIMMIX")->isVisible());
-    QVERIFY(!lobby.popup_download->entry("ADULTGLIMMIX")->isVisible());
-    QCOMPARE(submenuOf(lobby, lobby.popup_download->entry("ADULTGLIMMIX")), QString("WordGames2"));
+    QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("ADULTGLIMMIX")->parent(),
+             lobby.roomsTree().FindRootNode("Word Games"));
+    QVERIFY(downloads->entry("GLIMMIX")->isVisible());
+    QVERIFY(!downloads->entry("ADULTGLIMMIX")->isVisible());
+    QCOMPARE(submenuOf(lobby, downloads->entry("ADULTGLIMMIX")), QString("WordGames2"));
     QCOMPARE(versionLines(lobby), QStringList{"GLIMMIX : Version 2.1.4"});
     QCOMPARE(handed.size(), 2);
     QCOMPARE(handed.at(1).first().toString(), QString("ADULTGLIMMIX"));
@@ -226,7 +232,7 @@ void TestGamesCatalogue::installStates()
                                      "game:Card:Trumpet:1.9.3:/t", "game:Misc:Hexfall:1.0.0:/x"}
                              .join("/r/")) >= 0);
     for (const auto &[name, state] : expected) {
-        QAction *entry = lobby.popup_download->entry(name);
+        QAction *entry = lobby.gamesCatalogue().downloadMenu()->entry(name);
         QVERIFY2(entry, qPrintable(name));
         QVERIFY2(DownloadMenu::installStateOf(entry) == state, qPrintable(name));
     }
@@ -236,49 +242,50 @@ void TestGamesCatalogue::laterMessagesRebuild()
 {
     writeRecord("Dicenook", "1.9");
     Tlobby lobby;
-    QSignalSpy handed(&lobby, &Tlobby::alertsGameAdded);
-    QSignalSpy versions(&lobby, &Tlobby::lobbyVersionAnnounced);
+    const LobbyUi &ui = widgetsOf(lobby);
+    DownloadMenu *downloads = lobby.gamesCatalogue().downloadMenu();
+    QSignalSpy handed(&lobby.gamesCatalogue(), &GamesCatalogue::alertsGameAdded);
+    QSignalSpy versions(&lobby.gamesCatalogue(), &GamesCatalogue::lobbyVersionAnnounced);
     const int client = start(lobby, "game:Dice:Dicenook:1.10:/d/r/game:Word:Tullop:1.3.0:/t");
     QVERIFY(client >= 0);
-    QAction *dicenook = lobby.popup_download->entry("Dicenook");
+    QAction *dicenook = downloads->entry("Dicenook");
     QCOMPARE(DownloadMenu::installStateOf(dicenook), 1);
     DownloadMenu::setInstallState(dicenook, 0); // as hosting does after asking
     writeRecord("Tullop", "1.3.0");
     QCOMPARE(handed.size(), 2);
 
-    const int builds = lobby.memo16->document()->revision();
+    const QStringList before = lobby.gamesCatalogue().catalogueLines();
     m_server->sendLine(
         "GAMES|game:Misc:Hexfall:1.0.0:/h/r/vers:1.8.0:x/r/game:Dice:Dicenook:9.9:/e", client);
-    QTRY_VERIFY(lobby.memo16->document()->revision() != builds);
+    QTRY_VERIFY(lobby.gamesCatalogue().catalogueLines() != before);
     // Everything received since connecting is built again; entries keep what they had.
-    QCOMPARE(lobby.Memo1->toPlainText().split('\n').size(), 5);
+    QCOMPARE(lobby.gamesCatalogue().catalogueLines().size(), 5);
     // New nodes join the tree when the event loop next runs.
-    QTRY_COMPARE(
-        lobby.lbsubjects->nodes("Dicenook").size(), 2);
-    QVERIFY(lobby.FindSubjectTreeNode("Tullop"));
-    QVERIFY(lobby.FindSubjectTreeNode("Hexfall"));
-    QCOMPARE(lobby.popup_download->entry("Dicenook"), dicenook);
+    QTRY_COMPARE(ui.lbsubjects->nodes("Dicenook").size(), 2);
+    QVERIFY(lobby.roomsTree().FindSubjectTreeNode("Tullop"));
+    QVERIFY(lobby.roomsTree().FindSubjectTreeNode("Hexfall"));
+    QCOMPARE(downloads->entry("Dicenook"), dicenook);
     QCOMPARE(DownloadMenu::installStateOf(dicenook), 0);
     QCOMPARE(DownloadMenu::installerPathOf(dicenook), QString("/d"));
-    QCOMPARE(DownloadMenu::installStateOf(lobby.popup_download->entry("Tullop")), 2);
+    QCOMPARE(DownloadMenu::installStateOf(downloads->entry("Tullop")), 2);
     QCOMPARE(versionLines(lobby),
              (QStringList{"Dicenook : Version 1.10", "Tullop : Version 1.3.0",
                           "Hexfall : Version 1.0.0", "Dicenook : Version 9.9"}));
-    QVERIFY(lobby.memo16->toPlainText().startsWith("Vid Urovu - Version History\n"));
+    QVERIFY(lobby.gamesCatalogue().versionsPage().startsWith("Vid Urovu - Version History\n"));
     QCOMPARE(handed.size(), 6);
-    QCOMPARE(lobby.alertsgames, (QStringList{"Dicenook", "Hexfall", "Tullop"}));
+    QCOMPARE(lobby.state().alertsgames, (QStringList{"Dicenook", "Hexfall", "Tullop"}));
     QCOMPARE(versions.size(), 1);
     QCOMPARE(versions.first().first().toString(), QString("1.8.0"));
-    QCOMPARE(lobby.newestlobbyversion, QString("1.8.0"));
+    QCOMPARE(lobby.gamesCatalogue().newestlobbyversion(), QString("1.8.0"));
 
     // A new connection starts the catalogue afresh; the entries stay for the run.
-    lobby.button_disconnectClick();
-    QVERIFY(lobby.lbsubjects->topLevelItemCount() == 0);
+    lobby.loginFlow().button_disconnectClick();
+    QVERIFY(ui.lbsubjects->topLevelItemCount() == 0);
     const int again = start(lobby, "game:Card:Spadework:4.0.1:/s");
     QVERIFY(again >= 0);
-    QVERIFY(!lobby.FindSubjectTreeNode("Tullop"));
-    QVERIFY(lobby.FindSubjectTreeNode("Spadework"));
-    QVERIFY(lobby.popup_download->entry("Tullop"));
+    QVERIFY(!lobby.roomsTree().FindSubjectTreeNode("Tullop"));
+    QVERIFY(lobby.roomsTree().FindSubjectTreeNode("Spadework"));
+    QVERIFY(downloads->entry("Tullop"));
     QCOMPARE(versionLines(lobby), QStringList{"Spadework : Version 4.0.1"});
 }
 
@@ -295,27 +302,30 @@ void TestGamesCatalogue::checkregistry()
     writeRecord("Hexfall", "1.0.0");
 
     Tlobby lobby;
-    QVERIFY(lobby.checkregistry("Glimmix"));
-    QCOMPARE(lobby.gameprogram, program);
-    QCOMPARE(lobby.button_host->toolTip(), program);
+    const LobbyUi &ui = widgetsOf(lobby);
+    QVERIFY(lobby.gamesCatalogue().checkregistry("Glimmix"));
+    QCOMPARE(lobby.gamesCatalogue().gameprogram(), program);
+    QCOMPARE(ui.button_host->toolTip(), program);
     for (const char *base : {"Dicenook", "Tullop", "Hexfall", "Nothing"}) {
-        QVERIFY2(!lobby.checkregistry(base), qPrintable(base));
-        QCOMPARE(lobby.gameprogram, program);
-        QCOMPARE(lobby.button_host->toolTip(), program);
+        QVERIFY2(!lobby.gamesCatalogue().checkregistry(base), qPrintable(base));
+        QCOMPARE(lobby.gamesCatalogue().gameprogram(), program);
+        QCOMPARE(ui.button_host->toolTip(), program);
     }
-    QCOMPARE(lobby.checkregistry2("Glimmix", "2.1.4"), 0);
-    QCOMPARE(lobby.checkregistry2("Nothing", "2.1.4"), 2);
+    QCOMPARE(lobby.gamesCatalogue().checkregistry2("Glimmix", "2.1.4"), 0);
+    QCOMPARE(lobby.gamesCatalogue().checkregistry2("Nothing", "2.1.4"), 2);
 }
 
 void TestGamesCatalogue::downloadMenu()
 {
     Tlobby lobby;
-    QVERIFY(!lobby.button_download->isEnabled());
+    const LobbyUi &ui = widgetsOf(lobby);
+    DownloadMenu *downloads = lobby.gamesCatalogue().downloadMenu();
+    QVERIFY(!ui.button_download->isEnabled());
     QVERIFY(start(lobby, "game:Dice:Dicenook:2.2.0:/d") >= 0);
-    QVERIFY(lobby.button_download->isEnabled());
+    QVERIFY(ui.button_download->isEnabled());
     QStringList shown;
     QStringList hidden;
-    for (QAction *item : lobby.popup_download->actions()) {
+    for (QAction *item : downloads->actions()) {
         if (item->isSeparator())
             continue;
         (item->isVisible() ? shown : hidden) << item->text();
@@ -324,19 +334,19 @@ void TestGamesCatalogue::downloadMenu()
                                  "Download Lobby"}));
     QCOMPARE(hidden, (QStringList{"Domino Games", "Board Games", "Puzzle Games", "Other Games",
                                   "Ladder Games", "VORNLadder Games"}));
-    QCOMPARE(lobby.popup_download->actions().last()->objectName(), QString("DownloadLobby1"));
+    QCOMPARE(downloads->actions().last()->objectName(), QString("DownloadLobby1"));
 
     // Choosing a game asks for its download by name.
-    QSignalSpy chosen(lobby.popup_download, &DownloadMenu::entryChosen);
-    lobby.popup_download->entry("Dicenook")->trigger();
+    QSignalSpy chosen(downloads, &DownloadMenu::entryChosen);
+    downloads->entry("Dicenook")->trigger();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.first().first().toString(), QString("Dicenook"));
 
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
-    QTest::mouseClick(lobby.button_download, Qt::LeftButton);
-    QTRY_VERIFY(lobby.popup_download->isVisible());
-    lobby.popup_download->hide();
+    QTest::mouseClick(ui.button_download, Qt::LeftButton);
+    QTRY_VERIFY(downloads->isVisible());
+    downloads->hide();
 }
 
 QTEST_MAIN(TestGamesCatalogue)

@@ -3,6 +3,7 @@
 #include "LoggedInLobby.h"
 
 #include "DownloadMenu.h"
+#include "GamesCatalogue.h"
 #include "LobbyPictures.h"
 #include "PrivateProfile.h"
 #include "Prompts.h"
@@ -95,7 +96,8 @@ int TestRoomsTree::start(Tlobby &lobby)
     if (client < 0)
         return -1;
     m_server->sendLine("GAMES|" + catalogue, client);
-    if (!QTest::qWaitFor([&] { return lobby.FindSubjectTreeNode("Hexfall") != nullptr; }, 5000))
+    if (!QTest::qWaitFor(
+            [&] { return lobby.roomsTree().FindSubjectTreeNode("Hexfall") != nullptr; }, 5000))
         return -1;
     return client;
 }
@@ -103,7 +105,7 @@ int TestRoomsTree::start(Tlobby &lobby)
 void TestRoomsTree::joined(Tlobby &lobby, int client, const QString &room)
 {
     m_server->sendLine("JOINSUBJECT|" + room, client);
-    QTRY_COMPARE(lobby.label_gamename->text(), room);
+    QTRY_COMPARE(widgetsOf(lobby).label_gamename->text(), room);
 }
 
 void TestRoomsTree::doubleClicks_data()
@@ -128,41 +130,43 @@ void TestRoomsTree::doubleClicks()
     QFETCH(QStringList, sent);
     QFETCH(QString, selectedroom);
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = start(lobby);
     QVERIFY(client >= 0);
     joined(lobby, client, "Hexfall");
-    lobby.updatethegameslist("amy", "Dicenook");
-    lobby.selectedroom = "before";
+    lobby.roomsTree().updatethegameslist("amy", "Dicenook");
+    lobby.state().selectedroom = "before";
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
 
-    TextTreeNode *item = nodeNamed(lobby.lbsubjects, node);
+    TextTreeNode *item = nodeNamed(ui.lbsubjects, node);
     QVERIFY(item);
-    lobby.lbsubjects->scrollToItem(item);
-    const QPoint at = lobby.lbsubjects->visualItemRect(item).center();
+    ui.lbsubjects->scrollToItem(item);
+    const QPoint at = ui.lbsubjects->visualItemRect(item).center();
     const int seen = m_server->lines(client).size();
-    QTest::mouseClick(lobby.lbsubjects->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(lobby.lbsubjects->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(ui.lbsubjects->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(ui.lbsubjects->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(linesSentSince(lobby, *m_server, client, seen), sent);
-    QCOMPARE(lobby.selectedroom, selectedroom);
-    if (Tlobby::nodeImageIndex(item) > 1)
-        QCOMPARE(pictureOf(lobby.image_roomimage), gameIcon(Tlobby::nodeImageIndex(item), &lobby));
+    QCOMPARE(lobby.state().selectedroom, selectedroom);
+    if (RoomsTree::nodeImageIndex(item) > 1)
+        QCOMPARE(pictureOf(ui.image_roomimage), gameIcon(RoomsTree::nodeImageIndex(item), &lobby));
 }
 
 void TestRoomsTree::playersMoveBetweenRooms()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     QVERIFY(start(lobby) >= 0);
-    lobby.updatethegameslist("amy", "Dicenook");
-    lobby.updatethegameslist("Zed", "Dicenook");
-    lobby.updatethegameslist("bob", "Dicenook");
-    lobby.updatethegameslist("amy", "Glimmix");
+    lobby.roomsTree().updatethegameslist("amy", "Dicenook");
+    lobby.roomsTree().updatethegameslist("Zed", "Dicenook");
+    lobby.roomsTree().updatethegameslist("bob", "Dicenook");
+    lobby.roomsTree().updatethegameslist("amy", "Glimmix");
     // A player called like a room sits under a room and leaves the room's node alone.
-    lobby.updatethegameslist("Glimmix", "Dicenook");
-    lobby.updatethegameslist("cat", "Glimmix");
-    lobby.updatethegameslist("dan", "Lobby Chat");
-    lobby.updatethegameslist("eve", "");
-    lobby.updatethegameslist("fay", "Nowhere");
+    lobby.roomsTree().updatethegameslist("Glimmix", "Dicenook");
+    lobby.roomsTree().updatethegameslist("cat", "Glimmix");
+    lobby.roomsTree().updatethegameslist("dan", "Lobby Chat");
+    lobby.roomsTree().updatethegameslist("eve", "");
+    lobby.roomsTree().updatethegameslist("fay", "Nowhere");
     const QStringList expected{"Card Games #0",
                                "Dice Games #0",
                                "  Dicenook #35",
@@ -181,24 +185,26 @@ void TestRoomsTree::playersMoveBetweenRooms()
                                "  Glimmix #3",
                                "    amy #1",
                                "    cat #1"};
-    QCOMPARE(treeDump(lobby.lbsubjects), expected);
+    QCOMPARE(treeDump(ui.lbsubjects), expected);
     // The search over every node finds the player first, as the tree shows it first.
-    QCOMPARE(lobby.FindSubjectTreeNode("Glimmix")->parent()->text(0), QString("Dicenook"));
+    QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("Glimmix")->parent()->text(0),
+             QString("Dicenook"));
 
-    lobby.updatethegameslist("Glimmix", "");
-    lobby.removeplayerfromroomstree("Dice Games");
-    lobby.removeplayerfromroomstree("amy");
+    lobby.roomsTree().updatethegameslist("Glimmix", "");
+    lobby.roomsTree().removeplayerfromroomstree("Dice Games");
+    lobby.roomsTree().removeplayerfromroomstree("amy");
     QStringList after = expected;
     after.removeAll("    Glimmix #1");
     after.removeAll("    amy #1");
-    QCOMPARE(treeDump(lobby.lbsubjects), after);
-    QCOMPARE(lobby.FindRootNode("Dice Games")->font(0).bold(), true);
-    QCOMPARE(lobby.FindSubjectTreeNode("Dicenook")->font(0).bold(), false);
+    QCOMPARE(treeDump(ui.lbsubjects), after);
+    QCOMPARE(lobby.roomsTree().FindRootNode("Dice Games")->font(0).bold(), true);
+    QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("Dicenook")->font(0).bold(), false);
 }
 
 void TestRoomsTree::catalogueAndRoomInOneRead()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = logIn(lobby, *m_server, "me");
     QVERIFY(client >= 0);
     // Nodes made in one go join the tree together when the event loop runs; everything that
@@ -209,27 +215,27 @@ void TestRoomsTree::catalogueAndRoomInOneRead()
                                           "bob+1+Glimmix+|amy+2+Dicenook+|",
                                           scrambleKey),
         client);
-    QTRY_COMPARE(lobby.label_gamename->text(), QString("Dicenook"));
-    TextTreeNode *room = lobby.FindSubjectTreeNode("Dicenook");
+    QTRY_COMPARE(ui.label_gamename->text(), QString("Dicenook"));
+    TextTreeNode *room = lobby.roomsTree().FindSubjectTreeNode("Dicenook");
     QVERIFY(room->isExpanded());
-    QCOMPARE(treeDump(lobby.lbsubjects).mid(1, 4),
+    QCOMPARE(treeDump(ui.lbsubjects).mid(1, 4),
              (QStringList{"Dice Games #0", "  Dicenook #35", "    amy #1", "    zoe #1"}));
-    QCOMPARE(lobby.FindSubjectTreeNode("bob")->parent()->text(0), QString("Glimmix"));
+    QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("bob")->parent()->text(0), QString("Glimmix"));
 
     // Moved and removed before they ever showed; and a tree emptied with players waiting.
-    lobby.updatethegameslist("cat", "Dicenook");
-    lobby.updatethegameslist("cat", "Hexfall");
-    lobby.updatethegameslist("dan", "Dicenook");
-    lobby.removeplayerfromroomstree("dan");
-    lobby.updatethegameslist("eve", "Dicenook");
-    QCOMPARE(treeDump(lobby.lbsubjects).filter(QRegularExpression("cat|dan|eve")),
+    lobby.roomsTree().updatethegameslist("cat", "Dicenook");
+    lobby.roomsTree().updatethegameslist("cat", "Hexfall");
+    lobby.roomsTree().updatethegameslist("dan", "Dicenook");
+    lobby.roomsTree().removeplayerfromroomstree("dan");
+    lobby.roomsTree().updatethegameslist("eve", "Dicenook");
+    QCOMPARE(treeDump(ui.lbsubjects).filter(QRegularExpression("cat|dan|eve")),
              (QStringList{"    eve #1", "    cat #1"}));
-    lobby.updatethegameslist("fay", "Dicenook");
-    lobby.button_disconnectClick();
-    QCOMPARE(lobby.lbsubjects->topLevelItemCount(), 0);
-    QVERIFY(!lobby.FindSubjectTreeNode("fay"));
+    lobby.roomsTree().updatethegameslist("fay", "Dicenook");
+    lobby.loginFlow().button_disconnectClick();
+    QCOMPARE(ui.lbsubjects->topLevelItemCount(), 0);
+    QVERIFY(!lobby.roomsTree().FindSubjectTreeNode("fay"));
     QCoreApplication::processEvents();
-    QCOMPARE(lobby.lbsubjects->topLevelItemCount(), 0);
+    QCOMPARE(ui.lbsubjects->topLevelItemCount(), 0);
 }
 
 void TestRoomsTree::hostedGames_data()
@@ -264,21 +270,22 @@ void TestRoomsTree::hostedGames()
     QFETCH(QStringList, records);
     QFETCH(QStringList, tree);
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = start(lobby);
     QVERIFY(client >= 0);
     joined(lobby, client, "Dicenook");
-    QVERIFY(!lobby.memo_empty->isHidden());
-    QVERIFY(lobby.TreeView_gamelist->isHidden());
+    QVERIFY(!ui.memo_empty->isHidden());
+    QVERIFY(ui.TreeView_gamelist->isHidden());
     for (const QString &record : records) {
         const QString name = record.section('|', 0, 0);
         const QString game = record.section('|', 1);
-        lobby.updatethegamestreeview(name, "1", "Dicenook", "[" + game + "]", game);
+        lobby.roomsTree().updatethegamestreeview(name, "1", "Dicenook", "[" + game + "]", game);
     }
-    QCOMPARE(treeDump(lobby.TreeView_gamelist, false), tree);
-    QCOMPARE(lobby.memo_empty->isHidden(), !tree.isEmpty());
-    QCOMPARE(lobby.TreeView_gamelist->isHidden(), tree.isEmpty());
-    for (int row = 0; row < lobby.TreeView_gamelist->topLevelItemCount(); ++row)
-        QVERIFY(lobby.TreeView_gamelist->topLevelItem(row)->font(0).bold());
+    QCOMPARE(treeDump(ui.TreeView_gamelist, false), tree);
+    QCOMPARE(ui.memo_empty->isHidden(), !tree.isEmpty());
+    QCOMPARE(ui.TreeView_gamelist->isHidden(), tree.isEmpty());
+    for (int row = 0; row < ui.TreeView_gamelist->topLevelItemCount(); ++row)
+        QVERIFY(ui.TreeView_gamelist->topLevelItem(row)->font(0).bold());
 }
 
 void TestRoomsTree::joinConfirmations_data()
@@ -308,40 +315,41 @@ void TestRoomsTree::joinConfirmations()
     QFETCH(bool, ladder);
     QFETCH(bool, alert);
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = start(lobby);
     QVERIFY(client >= 0);
-    lobby.watchedrooms = {"DICENOOK"};
+    lobby.state().watchedrooms = {"DICENOOK"};
     // What the previous room left behind goes.
     joined(lobby, client, "Hexfall");
-    lobby.updatethegamestreeview("bob", "1", "Hexfall", "[]", "bob - Hexfall");
-    lobby.listbox_gameroom->addItem("bob:1:Hexfall:[]");
-    lobby.button_ladder->setVisible(!ladder);
-    lobby.Timer1->stop(); // its tick would end the quiet time before it is looked at
-    lobby.joiningsubject = false;
+    lobby.roomsTree().updatethegamestreeview("bob", "1", "Hexfall", "[]", "bob - Hexfall");
+    ui.listbox_gameroom->addItem("bob:1:Hexfall:[]");
+    ui.button_ladder->setVisible(!ladder);
+    lobby.halfSecondTimer()->stop(); // its tick would end the quiet time before it is looked at
+    lobby.state().joiningsubject = false;
 
     m_server->sendLine("JOINSUBJECT|" + room, client);
-    QTRY_COMPARE(lobby.label_gamename->text(), room);
-    QVERIFY(lobby.joiningsubject);
-    QCOMPARE(lobby.mainchat_gameroom->toPlainText().trimmed(), chatLine);
-    QCOMPARE(lastLineColor(lobby.mainchat_gameroom), quint32(0xFF0000));
-    QCOMPARE(lastLine(lobby.listbox_alerts), "Entered " + room + " Lobby.");
-    QCOMPARE(lastLineColor(lobby.listbox_alerts), quint32(0xFF0000));
-    QCOMPARE(lobby.button_ladder->isHidden(), !ladder);
-    QCOMPARE(lobby.checkbox_alert->isChecked(), alert);
-    QCOMPARE(lobby.listbox_gameroom->count(), 0);
-    QCOMPARE(lobby.TreeView_gamelist->topLevelItemCount(), 0);
-    QVERIFY(!lobby.memo_empty->isHidden());
-    QCOMPARE(lobby.label_status->text(), "You are in the " + room + " Lobby");
-    QCOMPARE(lobby.label_gamelist->text(), "Players in " + room);
-    QCOMPARE(lobby.label_games->text(), room + " Games");
-    QCOMPARE(lobby.rightPages->currentWidget(), lobby.panel_gameroom);
-    TextTreeNode *node = lobby.FindSubjectTreeNode(room);
+    QTRY_COMPARE(ui.label_gamename->text(), room);
+    QVERIFY(lobby.state().joiningsubject);
+    QCOMPARE(ui.mainchat_gameroom->toPlainText().trimmed(), chatLine);
+    QCOMPARE(lastLineColor(ui.mainchat_gameroom), quint32(0xFF0000));
+    QCOMPARE(lastLine(ui.listbox_alerts), "Entered " + room + " Lobby.");
+    QCOMPARE(lastLineColor(ui.listbox_alerts), quint32(0xFF0000));
+    QCOMPARE(ui.button_ladder->isHidden(), !ladder);
+    QCOMPARE(ui.checkbox_alert->isChecked(), alert);
+    QCOMPARE(ui.listbox_gameroom->count(), 0);
+    QCOMPARE(ui.TreeView_gamelist->topLevelItemCount(), 0);
+    QVERIFY(!ui.memo_empty->isHidden());
+    QCOMPARE(ui.label_status->text(), "You are in the " + room + " Lobby");
+    QCOMPARE(ui.label_gamelist->text(), "Players in " + room);
+    QCOMPARE(ui.label_games->text(), room + " Games");
+    QCOMPARE(ui.rightPages->currentWidget(), ui.panel_gameroom);
+    TextTreeNode *node = lobby.roomsTree().FindSubjectTreeNode(room);
     if (node) {
         QVERIFY(node->isExpanded());
-        QCOMPARE(pictureOf(lobby.image_roomimage), gameIcon(Tlobby::nodeImageIndex(node), &lobby));
+        QCOMPARE(pictureOf(ui.image_roomimage), gameIcon(RoomsTree::nodeImageIndex(node), &lobby));
     } else {
         // No node: the page switches all the same and the picture stays as it was.
-        QCOMPARE(pictureOf(lobby.image_roomimage), gameIcon(98, &lobby));
+        QCOMPARE(pictureOf(ui.image_roomimage), gameIcon(98, &lobby));
     }
 }
 
@@ -363,60 +371,61 @@ void TestRoomsTree::backInLobbyChat()
     QFETCH(bool, joining);
     QFETCH(bool, assisted);
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = start(lobby);
     QVERIFY(client >= 0);
     joined(lobby, client, "Dicenook");
-    lobby.assistsetting = assist;
+    lobby.state().assistsetting = assist;
     for (int i = 0; i < online; ++i)
-        lobby.lbnames->addItem(QString("p%1:1:Lobby Chat:").arg(i));
-    lobby.Timer1->stop(); // its tick would end the quiet time before it is looked at
-    lobby.joiningsubject = false;
-    const int alertLines = lobby.listbox_alerts->document()->blockCount();
+        ui.lbnames->addItem(QString("p%1:1:Lobby Chat:").arg(i));
+    lobby.halfSecondTimer()->stop(); // its tick would end the quiet time before it is looked at
+    lobby.state().joiningsubject = false;
+    const int alertLines = ui.listbox_alerts->document()->blockCount();
 
     joined(lobby, client, "Lobby Chat");
-    QCOMPARE(lobby.joiningsubject, joining);
-    QVERIFY2(greetings.contains(lobby.label_status->text()),
-             qPrintable(lobby.label_status->text()));
-    QVERIFY(lobby.rightPages->currentWidget() != lobby.panel_gameroom);
-    QCOMPARE(lobby.listbox_alerts->document()->blockCount(), alertLines);
-    QVERIFY(lobby.FindSubjectTreeNode("[Lobby Chat]")->isExpanded());
-    QCOMPARE(lobby.menu_assisted->isChecked(), assisted);
-    QCOMPARE(pictureOf(lobby.image_connection),
+    QCOMPARE(lobby.state().joiningsubject, joining);
+    QVERIFY2(greetings.contains(ui.label_status->text()), qPrintable(ui.label_status->text()));
+    QVERIFY(ui.rightPages->currentWidget() != ui.panel_gameroom);
+    QCOMPARE(ui.listbox_alerts->document()->blockCount(), alertLines);
+    QVERIFY(lobby.roomsTree().FindSubjectTreeNode("[Lobby Chat]")->isExpanded());
+    QCOMPARE(ui.menu_assisted->isChecked(), assisted);
+    QCOMPARE(pictureOf(ui.image_connection),
              LobbyPictures::pixmap(LobbyPictures::List::Connection, assisted ? 1 : 0,
                                    lobby.devicePixelRatioF())
                  .toImage());
     // The half-second timer ends the quiet time in any case.
-    lobby.Timer1->start();
-    QTRY_VERIFY(!lobby.joiningsubject);
+    lobby.halfSecondTimer()->start();
+    QTRY_VERIFY(!lobby.state().joiningsubject);
 }
 
 void TestRoomsTree::leaveButtonAndRoomMenu()
 {
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = start(lobby);
     QVERIFY(client >= 0);
     joined(lobby, client, "Dicenook");
     int seen = m_server->lines(client).size();
-    QTest::mouseClick(lobby.button_leavegameroom, Qt::LeftButton);
+    QTest::mouseClick(ui.button_leavegameroom, Qt::LeftButton);
     QCOMPARE(linesSentSince(lobby, *m_server, client, seen), QStringList{"JOINSUBJECT|Lobby Chat"});
     joined(lobby, client, "Lobby Chat");
 
     // The room menu opens on rooms only, and joins the room it was opened on.
-    lobby.updatethegameslist("amy", "Glimmix");
+    lobby.roomsTree().updatethegameslist("amy", "Glimmix");
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
     for (const QString &text : {QString("Word Games"), QString("amy"), QString("Glimmix")}) {
-        TextTreeNode *node = lobby.FindSubjectTreeNode(text);
-        lobby.lbsubjects->scrollToItem(node);
-        emit lobby.lbsubjects->customContextMenuRequested(
-            lobby.lbsubjects->visualItemRect(node).center());
-        QCOMPARE(lobby.lbsubjects->currentItem(), node);
-        QCOMPARE(lobby.popup_rooms->isVisible(), text == "Glimmix");
+        TextTreeNode *node = lobby.roomsTree().FindSubjectTreeNode(text);
+        ui.lbsubjects->scrollToItem(node);
+        emit ui.lbsubjects->customContextMenuRequested(
+            ui.lbsubjects->visualItemRect(node).center());
+        QCOMPARE(ui.lbsubjects->currentItem(), node);
+        QCOMPARE(lobby.roomsTree().roomsMenu()->isVisible(), text == "Glimmix");
     }
-    QCOMPARE(lobby.selectedroom, QString("Glimmix"));
+    QCOMPARE(lobby.state().selectedroom, QString("Glimmix"));
     seen = m_server->lines(client).size();
-    lobby.JoinGameRoom1->trigger();
-    lobby.popup_rooms->hide();
+    childNamed<QAction>(lobby, "JoinGameRoom1")->trigger();
+    lobby.roomsTree().roomsMenu()->hide();
     QCOMPARE(linesSentSince(lobby, *m_server, client, seen), QStringList{"JOINSUBJECT|Glimmix"});
 }
 
@@ -424,52 +433,56 @@ void TestRoomsTree::favourites()
 {
     const QString file = m_env->path("data/Zorvik/zorvlobby.ini");
     Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
     const int client = start(lobby);
     QVERIFY(client >= 0);
-    lobby.updatethegameslist("amy", "Dicenook");
+    lobby.roomsTree().updatethegameslist("amy", "Dicenook");
 
     // A category or a player: the caption is set, but there is no menu and no room.
-    lobby.selectedroom.clear();
-    lobby.lbsubjects->setCurrentItem(lobby.FindSubjectTreeNode("amy"));
-    QVERIFY(!lobby.lbsubjectsContextPopup());
-    lobby.menu_favsClick();
+    lobby.state().selectedroom.clear();
+    ui.lbsubjects->setCurrentItem(lobby.roomsTree().FindSubjectTreeNode("amy"));
+    QVERIFY(!lobby.roomsTree().lbsubjectsContextPopup());
+    lobby.roomsTree().menu_favsClick();
     QVERIFY(m_prompts->messages.isEmpty());
-    QCOMPARE(lobby.listbox_favs->count(), 0);
+    QCOMPARE(lobby.state().favs, QStringList());
 
-    lobby.lbsubjects->setCurrentItem(lobby.FindSubjectTreeNode("Dicenook"));
-    QVERIFY(lobby.lbsubjectsContextPopup());
-    QCOMPARE(lobby.menu_favs->text(), QString("Move to Favorite Games List"));
-    lobby.menu_favs->trigger();
+    ui.lbsubjects->setCurrentItem(lobby.roomsTree().FindSubjectTreeNode("Dicenook"));
+    QVERIFY(lobby.roomsTree().lbsubjectsContextPopup());
+    QCOMPARE(lobby.roomsTree().favouritesItem()->text(), QString("Move to Favorite Games List"));
+    lobby.roomsTree().favouritesItem()->trigger();
     QCOMPARE(m_prompts->messages,
              QStringList{"This game will be listed under the Favorite Games List category the "
                          "next time you open up Vid Urovu."});
     QCOMPARE(PrivateProfile(file).readString("Setting", "Favs"), QString("0"));
     QCOMPARE(PrivateProfile(file).readString("Favs", "0"), QString("Dicenook"));
     // The tree changes at the next build of the catalogue.
-    QCOMPARE(lobby.FindSubjectTreeNode("Dicenook")->parent()->text(0), QString("Dice Games"));
-    QVERIFY(lobby.lbsubjectsContextPopup());
-    QCOMPARE(lobby.menu_favs->text(), QString("Remove from Favorite Games List"));
+    QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("Dicenook")->parent()->text(0),
+             QString("Dice Games"));
+    QVERIFY(lobby.roomsTree().lbsubjectsContextPopup());
+    QCOMPARE(lobby.roomsTree().favouritesItem()->text(),
+             QString("Remove from Favorite Games List"));
 
     m_server->sendLine("GAMES|game:Card:Spadework:4.0.1:/spadework/setup.exe", client);
-    QTRY_VERIFY(lobby.FindSubjectTreeNode("Spadework"));
-    const QList<TextTreeNode *> dicenook =
-        lobby.lbsubjects->nodes("Dicenook");
+    QTRY_VERIFY(lobby.roomsTree().FindSubjectTreeNode("Spadework"));
+    const QList<TextTreeNode *> dicenook = ui.lbsubjects->nodes("Dicenook");
     QCOMPARE(dicenook.size(), 1);
     QCOMPARE(dicenook.first()->parent()->text(0), QString("Favorite Games"));
-    QAction *entry = lobby.popup_download->entry("Dicenook");
+    QAction *entry = lobby.gamesCatalogue().downloadMenu()->entry("Dicenook");
     QVERIFY(entry);
-    QVERIFY(lobby.popup_download->submenu("Dice")->actions().contains(entry));
+    QVERIFY(lobby.gamesCatalogue().downloadMenu()->submenu("Dice")->actions().contains(entry));
 
     // Taking it off again; the favourite's place is the same in every capitalisation.
-    lobby.listbox_favs->item(0)->setText("DICENOOK");
-    lobby.lbsubjects->setCurrentItem(dicenook.first());
-    QVERIFY(lobby.lbsubjectsContextPopup());
-    QCOMPARE(lobby.menu_favs->text(), QString("Remove from Favorite Games List"));
-    lobby.menu_favsClick();
+    QCOMPARE(lobby.state().favs.size(), 1);
+    lobby.state().favs[0] = "DICENOOK";
+    ui.lbsubjects->setCurrentItem(dicenook.first());
+    QVERIFY(lobby.roomsTree().lbsubjectsContextPopup());
+    QCOMPARE(lobby.roomsTree().favouritesItem()->text(),
+             QString("Remove from Favorite Games List"));
+    lobby.roomsTree().menu_favsClick();
     QCOMPARE(m_prompts->messages.last(),
              QString("This game will be removed from your Favorite Games List the next time you "
                      "open up Vid Urovu."));
-    QCOMPARE(lobby.listbox_favs->count(), 0);
+    QCOMPARE(lobby.state().favs, QStringList());
     QCOMPARE(PrivateProfile(file).readString("Setting", "Favs"), QString("-1"));
 }
 
@@ -480,27 +493,29 @@ void TestRoomsTree::expandStateKeptAcrossRestart()
     auto categoriesOpen = [](Tlobby &lobby) {
         QStringList open;
         for (const char *category : {"Dice Games", "Misc Games", "Word Games"})
-            if (lobby.FindRootNode(category)->isExpanded())
+            if (lobby.roomsTree().FindRootNode(category)->isExpanded())
                 open << category;
         return open;
     };
     {
         Tlobby lobby;
+        const LobbyUi &ui = widgetsOf(lobby);
         QVERIFY(start(lobby) >= 0);
         // A collapsed category stays collapsed while its rooms are added.
         QCOMPARE(categoriesOpen(lobby), (QStringList{"Dice Games", "Word Games"}));
-        QVERIFY(!lobby.FindSubjectTreeNode("Hexfall")->isExpanded());
-        lobby.lbsubjects->expandItem(lobby.FindRootNode("Misc Games"));
+        QVERIFY(!lobby.roomsTree().FindSubjectTreeNode("Hexfall")->isExpanded());
+        ui.lbsubjects->expandItem(lobby.roomsTree().FindRootNode("Misc Games"));
         lobby.close();
     }
     QCOMPARE(PrivateProfile(file).readString("Expanded", "Misc"), QString("1"));
     {
         Tlobby lobby;
+        const LobbyUi &ui = widgetsOf(lobby);
         QVERIFY(start(lobby) >= 0);
         QCOMPARE(categoriesOpen(lobby), (QStringList{"Dice Games", "Misc Games", "Word Games"}));
-        lobby.lbsubjects->collapseItem(lobby.FindRootNode("Misc Games"));
+        ui.lbsubjects->collapseItem(lobby.roomsTree().FindRootNode("Misc Games"));
         // A room is no category: its state is nobody's business.
-        lobby.lbsubjects->collapseItem(lobby.FindSubjectTreeNode("Dicenook"));
+        ui.lbsubjects->collapseItem(lobby.roomsTree().FindSubjectTreeNode("Dicenook"));
         lobby.close();
     }
     QCOMPARE(PrivateProfile(file).readString("Expanded", "Misc"), QString("2"));
