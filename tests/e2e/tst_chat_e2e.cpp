@@ -21,10 +21,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 QStringList shown(const QPlainTextEdit *view)
@@ -162,7 +165,14 @@ void TestChatEndToEnd::threePlayersChat()
     annToCat->memo_message->setPlainText("tourney soon");
     annToCat->button_send->click();
     QTRY_COMPARE_WITH_TIMEOUT(cat.lobby.state().waitingMessages.size(), 1, 5000);
-    QTest::qWait(200);
+    // A second message from ben comes to cat behind the first: once cat's connection has it,
+    // cat's window has handled the first (the spy hears of each message after the window).
+    QSignalSpy heardByCat(&cat.lobby.connection(), &TQuarnConnection::OnPmesReceived);
+    ben.lobby.connection().SendPmes("cat6|12:00:00 PM+--fence--");
+    auto isFence = [](const QList<QVariant> &heard) {
+        return heard.at(1).toString() == "ben5" && heard.at(0).toString().endsWith("+--fence--");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(heardByCat.cbegin(), heardByCat.cend(), isFence), 5000);
     QCOMPARE(cat.lobby.state().waitingMessages.size(), 1);
     QCOMPARE(cat.lobby.state().waitingMessages.at(0).from, QString("ann4"));
 

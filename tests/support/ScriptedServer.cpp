@@ -60,6 +60,31 @@ bool ScriptedServer::waitForClientClosed(int client, int timeoutMs)
                            timeoutMs);
 }
 
+bool ScriptedServer::acceptProbe(int timeoutMs)
+{
+    auto *probe = new QTcpSocket(this);
+    QMetaObject::invokeMethod(
+        probe, [this, probe] { probe->connectToHost(QHostAddress::LocalHost, port()); },
+        Qt::QueuedConnection);
+    auto accepted = [this, probe]() -> Peer * {
+        if (probe->state() != QAbstractSocket::ConnectedState)
+            return nullptr;
+        for (Peer *peer : std::as_const(m_clients))
+            if (peer->socket->peerPort() == probe->localPort())
+                return peer;
+        return nullptr;
+    };
+    const bool ok = QTest::qWaitFor([&] { return accepted() != nullptr; }, timeoutMs);
+    if (Peer *peer = accepted()) {
+        m_clients.removeOne(peer);
+        delete peer->socket;
+        delete peer;
+    }
+    probe->abort();
+    probe->deleteLater();
+    return ok;
+}
+
 QByteArray ScriptedServer::scrambledLine(const QString &plain, quint16 key)
 {
     return Encrypt(toWire(plain), key) + '\n';

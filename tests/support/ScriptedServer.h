@@ -23,6 +23,10 @@ public:
     bool waitForClient(int count = 1, int timeoutMs = 5000);
     bool waitForLines(int count, int client = 0, int timeoutMs = 5000);
     bool waitForClientClosed(int client = 0, int timeoutMs = 5000);
+    // Connects a probe of its own and returns once it is accepted, then forgets it; connections
+    // are accepted in the order they were made, so one made before the call is counted by
+    // then. The probe connects from the event queue, after the work already queued there.
+    bool acceptProbe(int timeoutMs = 5000);
 
     // Sends one protocol line (scrambled, line feed added).
     void sendLine(const QString &plain, int client = 0);

@@ -1,9 +1,17 @@
 // The friends and ignored lists, their menus and settings rewrites, and moderation.
-#include "LobbySession.h"
+#include "FriendsAndIgnore.h"
+#include "LoggedInWindow.h"
+#include "PlayerLists.h"
+#include "Prompts.h"
 #include "SettingsStore.h"
 
 #include <QLabel>
 #include <QMenu>
+
+namespace {
+constexpr quint16 sessionKey = 0x1B5A;
+const QString sessionModeratorCode = QStringLiteral("Mk42");
+} // namespace
 
 class TestFriendsIgnore : public QObject
 {
@@ -29,13 +37,14 @@ private:
             names << entry.mid(1);
         return names;
     }
-    std::unique_ptr<SessionWorld> m_world;
+    std::unique_ptr<ScriptedWorld> m_world;
     std::unique_ptr<RecordingPrompts> m_prompts;
 };
 
 void TestFriendsIgnore::initTestCase()
 {
-    m_world = std::make_unique<SessionWorld>();
+    m_world = std::make_unique<ScriptedWorld>(
+        sessionKey, QStringLiteral("ModeratorCode=%1\n").arg(sessionModeratorCode));
 }
 
 void TestFriendsIgnore::init()
@@ -47,10 +56,10 @@ void TestFriendsIgnore::init()
 
 void TestFriendsIgnore::addAndRemoveFriends()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
     auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me"));
     ui.listbox_friends->addItems({"1Bob", "0dora"});
 
     s.lobby.state().selectedplayer = "carl";
@@ -99,9 +108,9 @@ void TestFriendsIgnore::addAndRemoveFriends()
 
 void TestFriendsIgnore::friendsComingAndGoing()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me"));
     ui.listbox_friends->addItems({"1amy", "1zed", "1bob", "1carl"});
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+"));
     // zed comes after amy: zed stands on top although the name sorts later.
@@ -127,10 +136,10 @@ void TestFriendsIgnore::friendsComingAndGoing()
 
 void TestFriendsIgnore::friendsListPressAndMenu()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
     auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me"));
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+|amy+1+Dice+"));
     ui.listbox_friends->addItems({"1bob", "1amy"});
     QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));
@@ -191,10 +200,10 @@ void TestFriendsIgnore::friendsListPressAndMenu()
 
 void TestFriendsIgnore::ignoreList()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
     auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me"));
     s.lobby.state().selectedplayer = "BoB";
     item("Ignore1")->trigger();
     QCOMPARE(ui.listbox_ignored->entries()->entries(), QStringList({"bob"}));
@@ -254,9 +263,9 @@ void TestFriendsIgnore::moderatorCommands()
     QFETCH(QString, command);
     QFETCH(QString, line);
     QFETCH(QString, message);
-    LobbySession s(*m_world, "Mod", "H");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("Mod", "H"));
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|Mod+1+Lobby Chat+|bob+1+Lobby Chat+"));
     s.lobby.playerLists().lbnamesMouseDown(ui.lbnames, 0);
     QCOMPARE(s.lobby.state().selectedplayer, QString("bob"));
@@ -276,10 +285,10 @@ void TestFriendsIgnore::moderatorCommands()
 
 void TestFriendsIgnore::joinSameGameLobby()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
     auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me"));
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+|amy+1+Dice+"));
     ui.listbox_friends->addItem("1amy");
     QVERIFY(s.send("ADDGUEST|amy+1+Dice+"));

@@ -1,14 +1,29 @@
 // The online list and the room list driven by the server's player messages.
-#include "LobbySession.h"
+#include "FriendsAndIgnore.h"
+#include "LoggedInWindow.h"
+#include "PlayerLists.h"
+#include "PlayerRowDelegates.h"
+#include "Prompts.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QMenu>
 
 namespace {
+constexpr quint16 sessionKey = 0x1B5A;
+const QString sessionConfig = QStringLiteral("ModeratorCode=Mk42\n");
 constexpr quint32 blue = 0xFF0000;
 constexpr quint32 navy = 0x800000;
 using Lines = QList<QPair<QString, quint32>>;
+
+// Which arrivals and departures are told, and whether an online friend plays a sound.
+LobbyOptions noticeOptions(int show, bool friendsSound)
+{
+    LobbyOptions values;
+    values.show = show;
+    values.flashfriends1 = friendsSound;
+    return values;
+}
 
 // The colours drawn in a row of a list, as 0x00BBGGRR values.
 QSet<quint32> rowColours(EntryListView *list, int row)
@@ -62,13 +77,13 @@ private slots:
     void roomJoinIsOneBatch();
 
 private:
-    std::unique_ptr<SessionWorld> m_world;
+    std::unique_ptr<ScriptedWorld> m_world;
     std::unique_ptr<RecordingPrompts> m_prompts;
 };
 
 void TestPlayerLists::initTestCase()
 {
-    m_world = std::make_unique<SessionWorld>();
+    m_world = std::make_unique<ScriptedWorld>(sessionKey, sessionConfig);
 }
 
 void TestPlayerLists::init()
@@ -80,9 +95,9 @@ void TestPlayerLists::init()
 
 void TestPlayerLists::recordsFillBothLists()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me"));
     QAbstractItemModelTester online(ui.lbnames->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester room(ui.listbox_gameroom->model(),
@@ -112,9 +127,9 @@ void TestPlayerLists::recordsFillBothLists()
 
 void TestPlayerLists::rowsDrawn()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me"));
     QVERIFY(s.send("JOINSUBJECT|Room A|player1+12+Room A+|amy+3+Room A+|bob+3+Lobby Chat+|"
                    "cy+2+Dice+"));
     ui.listbox_friends->addItem("0amy");
@@ -183,10 +198,10 @@ void TestPlayerLists::notices()
     QFETCH(QString, line);
     QFETCH(QString, verb);
     QFETCH(quint32, colour);
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
-    s.setOptions(show, false);
+    QVERIFY(s.logIn("me"));
+    s.setOptions(noticeOptions(show, false));
     // amy is in the room already when the line about her comes, except for her arrival.
     const bool arrives = line.startsWith("ADDGUEST");
     QVERIFY(s.send(arrives ? "JOINSUBJECT|Room A|me+1+Room A+"
@@ -216,10 +231,10 @@ void TestPlayerLists::notices()
 
 void TestPlayerLists::roomJoinIsQuietButPlaysFriendsSound()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
-    s.setOptions(0, true);
+    QVERIFY(s.logIn("me"));
+    s.setOptions(noticeOptions(0, true));
     ui.listbox_friends->addItems({"1amy", "1bob"});
     ui.listbox_alerts->clearChat();
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+|stranger+2+Room A+"));
@@ -237,7 +252,7 @@ void TestPlayerLists::roomJoinIsQuietButPlaysFriendsSound()
     QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0bob", "0amy"}));
 
     // With the switch off there is no sound.
-    s.setOptions(0, false);
+    s.setOptions(noticeOptions(0, false));
     s.played.clear();
     QVERIFY(s.send("GREMOVEGUEST|bob"));
     QVERIFY(s.send("ADDGUEST|bob+1+Lobby Chat+"));
@@ -246,8 +261,8 @@ void TestPlayerLists::roomJoinIsQuietButPlaysFriendsSound()
 
 void TestPlayerLists::watchedRoomAlertQueuedOnce()
 {
-    LobbySession s(*m_world, "me");
-    QVERIFY(s.login());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn("me"));
     s.lobby.state().watchedrooms = QStringList({"dice"});
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Lobby Chat+"));
     s.played.clear();
@@ -273,10 +288,10 @@ void TestPlayerLists::watchedRoomAlertQueuedOnce()
 
 void TestPlayerLists::namesDifferingInCase()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
-    s.setOptions(1, false);
+    QVERIFY(s.logIn("me"));
+    s.setOptions(noticeOptions(1, false));
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+"));
     s.lobby.Timer1Timer();
     ui.listbox_friends->addItem("1AMY");
@@ -300,10 +315,10 @@ void TestPlayerLists::namesDifferingInCase()
 
 void TestPlayerLists::leavingRoomAndServer()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
-    s.setOptions(0, false);
+    QVERIFY(s.logIn("me"));
+    s.setOptions(noticeOptions(0, false));
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+|bob+2+Room A+"));
     s.lobby.Timer1Timer();
     ui.listbox_friends->addItems({"1amy", "1zed"});
@@ -349,10 +364,10 @@ void TestPlayerLists::pressingAndPlayerMenu()
 {
     QFETCH(QString, level);
     QFETCH(bool, moderator);
-    LobbySession s(*m_world, "me", level);
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
     auto item = [&s](const char *name) { return childNamed<QAction>(s.lobby, name); };
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me", level));
     QVERIFY(s.send("JOINSUBJECT|Room A|me+1+Room A+|amy+1+Room A+"));
     EntryListView *list = ui.lbnames;
     s.lobby.show();
@@ -426,9 +441,9 @@ void TestPlayerLists::pressingAndPlayerMenu()
 
 void TestPlayerLists::roomJoinIsOneBatch()
 {
-    LobbySession s(*m_world, "me");
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.login());
+    QVERIFY(s.logIn("me"));
     QVERIFY(s.send("JOINSUBJECT|Lobby Chat|me+1+Lobby Chat+|zz+1+Lobby Chat+"));
     s.lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));

@@ -2,6 +2,7 @@
 #include "ChatView.h"
 #include "ConnectionInfoForm.h"
 #include "LobbyWidgets.h"
+#include "LoggedInWindow.h"
 #include "LoginFlow.h"
 #include "PrivateProfile.h"
 #include "Prompts.h"
@@ -56,7 +57,6 @@ private slots:
 private:
     // Runs the login window with the given answers, in order; records what it was shown.
     void answerLoginWith(Tlobby &lobby, QList<LoginAnswer> answers);
-    bool loginAs(Tlobby &lobby, const QString &name);
     int nextClient() const { return m_server->clientCount(); }
 
     std::unique_ptr<TestEnvironment> m_env;
@@ -112,19 +112,6 @@ void TestLoginFlow::answerLoginWith(Tlobby &lobby, QList<LoginAnswer> answers)
         }
         return int(answer.accept ? QDialog::Accepted : QDialog::Rejected);
     };
-}
-
-bool TestLoginFlow::loginAs(Tlobby &lobby, const QString &name)
-{
-    const int client = nextClient();
-    answerLoginWith(lobby, {{name, "pw", false}});
-    lobby.loginFlow().showloginbox();
-    if (!m_server->waitForLines(1, client))
-        return false;
-    TQuarnUser me;
-    me.Name = name;
-    m_server->sendLine("LOGIN|SUCCESS|" + me.ToText(), client);
-    return QTest::qWaitFor([&] { return lobby.connection().LoggedIn(); }, 5000);
 }
 
 void TestLoginFlow::wholeLogin()
@@ -235,7 +222,8 @@ void TestLoginFlow::emptyUserId()
     answerLoginWith(lobby, {{"", "pw", true}});
     lobby.loginFlow().showloginbox();
     QCOMPARE(m_prompts->messages, QStringList({"You must enter in a user id."}));
-    QTest::qWait(50);
+    // A connection the window made would be accepted before the server's own probe.
+    QVERIFY(m_server->acceptProbe());
     QCOMPARE(m_server->clientCount(), clients);
     QVERIFY(!QFile::exists(m_env->path("data/Zorvik/zorvlobby.ini")) ||
             PrivateProfile(m_env->path("data/Zorvik/zorvlobby.ini"))
@@ -277,9 +265,9 @@ void TestLoginFlow::shouts()
 {
     QFETCH(QString, shout);
     QFETCH(QString, shown);
-    Tlobby lobby;
-    QVERIFY(loginAs(lobby, "shouty"));
-    m_server->sendLine("SHOUT|" + shout + "|rest", m_server->clientCount() - 1);
+    LoggedInWindow w(*m_server);
+    QVERIFY(w.logIn("shouty"));
+    m_server->sendLine("SHOUT|" + shout + "|rest", w.client);
     QTRY_COMPARE(m_prompts->messages, QStringList({shown}));
 }
 
@@ -297,16 +285,15 @@ void TestLoginFlow::socketErrorsShowTheirMessage()
 
 void TestLoginFlow::serverCloseResetsTheWindow()
 {
-    Tlobby lobby;
-    const LobbyUi &ui = widgetsOf(lobby);
-    const int client = nextClient();
-    QVERIFY(loginAs(lobby, "carl"));
+    LoggedInWindow w(*m_server);
+    const LobbyUi &ui = widgetsOf(w.lobby);
+    QVERIFY(w.logIn("carl"));
     ui.addlinetochat("amy: hi", 0x800000);
     ui.addlinetotchat("Tourney tonight", 0x800000);
     ui.lbnames->addItem("amy:1:Lobby Chat:");
     ui.listbox_gameroom->addItem("amy:1:Room:[]");
     ui.mychat_gameroom->setText("half typed");
-    m_server->closeClient(client);
+    m_server->closeClient(w.client);
     QTRY_COMPARE(ui.label_status->text(), QString("You are Disconnected."));
     QVERIFY(ui.mainchat_gameroom->toPlainText().isEmpty());
     QVERIFY(ui.tourneychat->toPlainText().isEmpty());

@@ -1,7 +1,7 @@
 // The games catalogue through the main window: the rooms tree's rooms, the download menu's
 // entries with their install states, the Versions page, the alerts window's list and the
 // newest lobby version.
-#include "LoggedInLobby.h"
+#include "LoggedInWindow.h"
 
 #include "DownloadMenu.h"
 #include "GamesCatalogue.h"
@@ -50,27 +50,25 @@ private slots:
     void downloadMenu();
 
 private:
-    int start(Tlobby &lobby, const QString &payload);
+    // Logs in (again), sends the catalogue and waits until the window built it.
+    bool start(LoggedInWindow &w, const QString &payload);
     void writeRecord(const QString &base, const QString &version, const QString &path = {});
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<ScriptedServer> m_server;
+    std::unique_ptr<ScriptedWorld> m_world;
     std::unique_ptr<RecordingPrompts> m_prompts;
 };
 
 void TestGamesCatalogue::initTestCase()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_server = std::make_unique<ScriptedServer>(scrambleKey);
-    configureFor(*m_env, *m_server);
-    QDir().mkpath(m_env->path("data/Zorvik"));
+    m_world = std::make_unique<ScriptedWorld>();
+    QDir().mkpath(m_world->env.path("data/Zorvik"));
 }
 
 void TestGamesCatalogue::init()
 {
     m_prompts = std::make_unique<RecordingPrompts>();
-    QFile::remove(m_env->path("data/Zorvik/zorvlobby.ini"));
-    QFile::remove(m_env->path("data/Zorvik/registry.ini"));
+    QFile::remove(m_world->settingsFile());
+    QFile::remove(m_world->env.path("data/Zorvik/registry.ini"));
 }
 
 void TestGamesCatalogue::cleanup()
@@ -81,7 +79,7 @@ void TestGamesCatalogue::cleanup()
 void TestGamesCatalogue::writeRecord(const QString &base, const QString &version,
                                      const QString &path)
 {
-    PrivateProfile registry(m_env->path("data/Zorvik/registry.ini"));
+    PrivateProfile registry(m_world->env.path("data/Zorvik/registry.ini"));
     const QString section = "Software\\Zorvik\\" + base;
     if (!version.isNull())
         registry.writeString(section, "Version", version);
@@ -89,17 +87,15 @@ void TestGamesCatalogue::writeRecord(const QString &base, const QString &version
         registry.writeString(section, "InstallPath", path);
 }
 
-int TestGamesCatalogue::start(Tlobby &lobby, const QString &payload)
+bool TestGamesCatalogue::start(LoggedInWindow &w, const QString &payload)
 {
-    const int client = logIn(lobby, *m_server, "me");
-    if (client < 0)
-        return -1;
+    if (!w.logIn("me"))
+        return false;
     // Each GAMES message adds its lines and builds the whole catalogue again at once.
-    const QStringList before = lobby.gamesCatalogue().catalogueLines();
-    m_server->sendLine("GAMES|" + payload, client);
-    if (!QTest::qWaitFor([&] { return lobby.gamesCatalogue().catalogueLines() != before; }, 5000))
-        return -1;
-    return client;
+    const QStringList before = w.lobby.gamesCatalogue().catalogueLines();
+    m_world->server.sendLine("GAMES|" + payload, w.client);
+    return QTest::qWaitFor([&] { return w.lobby.gamesCatalogue().catalogueLines() != before; },
+                           5000);
 }
 
 void TestGamesCatalogue::catalogueLines_data()
@@ -159,12 +155,13 @@ void TestGamesCatalogue::catalogueLines()
     QFETCH(bool, visible);
     QFETCH(QString, hint);
     QFETCH(QStringList, versions);
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
     DownloadMenu *downloads = lobby.gamesCatalogue().downloadMenu();
     QSignalSpy handed(&lobby.gamesCatalogue(), &GamesCatalogue::alertsGameAdded);
     // Lines of other kinds around it change nothing.
-    QVERIFY(start(lobby, "Game:Dice:Capital:1:/c/r/" + line + "/r/gam:Dice:Short:1:/s/r/") >= 0);
+    QVERIFY(start(w, "Game:Dice:Capital:1:/c/r/" + line + "/r/gam:Dice:Short:1:/s/r/"));
 
     TextTreeNode *node = lobby.roomsTree().FindSubjectTreeNode(name);
     QCOMPARE(node ? node->parent()->text(0) : QString(), category);
@@ -195,11 +192,12 @@ void TestGamesCatalogue::catalogueLines()
 
 void TestGamesCatalogue::adultRoom()
 {
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
     DownloadMenu *downloads = lobby.gamesCatalogue().downloadMenu();
     QSignalSpy handed(&lobby.gamesCatalogue(), &GamesCatalogue::alertsGameAdded);
-    QVERIFY(start(lobby, "game:Word:GLIMMIX:2.1.4:/glimmix/setup.exe") >= 0);
+    QVERIFY(start(w, "game:Word:GLIMMIX:2.1.4:/glimmix/setup.exe"));
     QCOMPARE(treeDump(ui.lbsubjects).filter("GLIMMIX"),
              (QStringList{"  ADULTGLIMMIX #4", "  GLIMMIX #3"}));
     QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("ADULTGLIMMIX")->parent(),
@@ -224,13 +222,14 @@ void TestGamesCatalogue::installStates()
         {"Glimmix", 0},  {"ADULTGlimmix", 0}, {"GlimmixVORNLADDER", 0}, {"GlimmixSLOW", 0},
         {"Dicenook", 1}, {"Rollstorm", 1},    {"Pipwhist", 1},          {"Heartsong", 0},
         {"Trumpet", 2},  {"Hexfall", 2}};
-    Tlobby lobby;
-    QVERIFY(start(lobby, QStringList{"game:Word:Glimmix:2.1.4:/g", "vornll::Glimmix:2.1.4:/g",
-                                     "game:Word:GlimmixSLOW:2.1.4:/g", "game:Dice:Dicenook:1.10:/d",
-                                     "game:Dice:Rollstorm:1.9.9:/roll",
-                                     "game:Dice:Pipwhist:1.1.0:/p", "game:Card:Heartsong:2.0.0:/h",
-                                     "game:Card:Trumpet:1.9.3:/t", "game:Misc:Hexfall:1.0.0:/x"}
-                             .join("/r/")) >= 0);
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
+    QVERIFY(start(w, QStringList{"game:Word:Glimmix:2.1.4:/g", "vornll::Glimmix:2.1.4:/g",
+                                 "game:Word:GlimmixSLOW:2.1.4:/g", "game:Dice:Dicenook:1.10:/d",
+                                 "game:Dice:Rollstorm:1.9.9:/roll", "game:Dice:Pipwhist:1.1.0:/p",
+                                 "game:Card:Heartsong:2.0.0:/h", "game:Card:Trumpet:1.9.3:/t",
+                                 "game:Misc:Hexfall:1.0.0:/x"}
+                         .join("/r/")));
     for (const auto &[name, state] : expected) {
         QAction *entry = lobby.gamesCatalogue().downloadMenu()->entry(name);
         QVERIFY2(entry, qPrintable(name));
@@ -241,13 +240,13 @@ void TestGamesCatalogue::installStates()
 void TestGamesCatalogue::laterMessagesRebuild()
 {
     writeRecord("Dicenook", "1.9");
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
     DownloadMenu *downloads = lobby.gamesCatalogue().downloadMenu();
     QSignalSpy handed(&lobby.gamesCatalogue(), &GamesCatalogue::alertsGameAdded);
     QSignalSpy versions(&lobby.gamesCatalogue(), &GamesCatalogue::lobbyVersionAnnounced);
-    const int client = start(lobby, "game:Dice:Dicenook:1.10:/d/r/game:Word:Tullop:1.3.0:/t");
-    QVERIFY(client >= 0);
+    QVERIFY(start(w, "game:Dice:Dicenook:1.10:/d/r/game:Word:Tullop:1.3.0:/t"));
     QAction *dicenook = downloads->entry("Dicenook");
     QCOMPARE(DownloadMenu::installStateOf(dicenook), 1);
     DownloadMenu::setInstallState(dicenook, 0); // as hosting does after asking
@@ -255,8 +254,8 @@ void TestGamesCatalogue::laterMessagesRebuild()
     QCOMPARE(handed.size(), 2);
 
     const QStringList before = lobby.gamesCatalogue().catalogueLines();
-    m_server->sendLine(
-        "GAMES|game:Misc:Hexfall:1.0.0:/h/r/vers:1.8.0:x/r/game:Dice:Dicenook:9.9:/e", client);
+    m_world->server.sendLine(
+        "GAMES|game:Misc:Hexfall:1.0.0:/h/r/vers:1.8.0:x/r/game:Dice:Dicenook:9.9:/e", w.client);
     QTRY_VERIFY(lobby.gamesCatalogue().catalogueLines() != before);
     // Everything received since connecting is built again; entries keep what they had.
     QCOMPARE(lobby.gamesCatalogue().catalogueLines().size(), 5);
@@ -281,8 +280,7 @@ void TestGamesCatalogue::laterMessagesRebuild()
     // A new connection starts the catalogue afresh; the entries stay for the run.
     lobby.loginFlow().button_disconnectClick();
     QVERIFY(ui.lbsubjects->topLevelItemCount() == 0);
-    const int again = start(lobby, "game:Card:Spadework:4.0.1:/s");
-    QVERIFY(again >= 0);
+    QVERIFY(start(w, "game:Card:Spadework:4.0.1:/s"));
     QVERIFY(!lobby.roomsTree().FindSubjectTreeNode("Tullop"));
     QVERIFY(lobby.roomsTree().FindSubjectTreeNode("Spadework"));
     QVERIFY(downloads->entry("Tullop"));
@@ -291,14 +289,14 @@ void TestGamesCatalogue::laterMessagesRebuild()
 
 void TestGamesCatalogue::checkregistry()
 {
-    const QString program = m_env->path("games/glimmix/glimmix");
-    QDir().mkpath(m_env->path("games/glimmix"));
+    const QString program = m_world->env.path("games/glimmix/glimmix");
+    QDir().mkpath(m_world->env.path("games/glimmix"));
     QFile file(program);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     writeRecord("Glimmix", "2.1.4", program);
-    writeRecord("Dicenook", "2.2.0", m_env->path("games/dicenook/dicenook"));
-    writeRecord("Tullop", "1.3.0", m_env->path("games"));
+    writeRecord("Dicenook", "2.2.0", m_world->env.path("games/dicenook/dicenook"));
+    writeRecord("Tullop", "1.3.0", m_world->env.path("games"));
     writeRecord("Hexfall", "1.0.0");
 
     Tlobby lobby;
@@ -317,11 +315,12 @@ void TestGamesCatalogue::checkregistry()
 
 void TestGamesCatalogue::downloadMenu()
 {
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
     DownloadMenu *downloads = lobby.gamesCatalogue().downloadMenu();
     QVERIFY(!ui.button_download->isEnabled());
-    QVERIFY(start(lobby, "game:Dice:Dicenook:2.2.0:/d") >= 0);
+    QVERIFY(start(w, "game:Dice:Dicenook:2.2.0:/d"));
     QVERIFY(ui.button_download->isEnabled());
     QStringList shown;
     QStringList hidden;

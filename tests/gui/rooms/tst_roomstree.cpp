@@ -1,6 +1,6 @@
 // The rooms tree, joining rooms and the hosted-games tree, driven through the main window
 // against a scripted server.
-#include "LoggedInLobby.h"
+#include "LoggedInWindow.h"
 
 #include "DownloadMenu.h"
 #include "GamesCatalogue.h"
@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 
 namespace {
+
+constexpr quint16 scrambleKey = 0x2C41;
 
 const QString catalogue = QStringList{"game:Misc:[Lobby Chat]:1.0:/lobby/setup.exe",
                                       "game:Dice:Dicenook:2.2.0:/dicenook/setup.exe",
@@ -63,26 +65,23 @@ private slots:
     void expandStateKeptAcrossRestart();
 
 private:
-    // Logs in, sends the catalogue and waits for the tree; the client number or -1.
-    int start(Tlobby &lobby);
-    void joined(Tlobby &lobby, int client, const QString &room);
+    // Logs in, sends the catalogue and waits for the tree.
+    bool start(LoggedInWindow &w);
+    void joined(LoggedInWindow &w, const QString &room);
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<ScriptedServer> m_server;
+    std::unique_ptr<ScriptedWorld> m_world;
     std::unique_ptr<RecordingPrompts> m_prompts;
 };
 
 void TestRoomsTree::initTestCase()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_server = std::make_unique<ScriptedServer>(scrambleKey);
-    configureFor(*m_env, *m_server);
+    m_world = std::make_unique<ScriptedWorld>(scrambleKey);
 }
 
 void TestRoomsTree::init()
 {
     m_prompts = std::make_unique<RecordingPrompts>();
-    QFile::remove(m_env->path("data/Zorvik/zorvlobby.ini"));
+    QFile::remove(m_world->settingsFile());
 }
 
 void TestRoomsTree::cleanup()
@@ -90,22 +89,19 @@ void TestRoomsTree::cleanup()
     m_prompts.reset();
 }
 
-int TestRoomsTree::start(Tlobby &lobby)
+bool TestRoomsTree::start(LoggedInWindow &w)
 {
-    const int client = logIn(lobby, *m_server, "me");
-    if (client < 0)
-        return -1;
-    m_server->sendLine("GAMES|" + catalogue, client);
-    if (!QTest::qWaitFor(
-            [&] { return lobby.roomsTree().FindSubjectTreeNode("Hexfall") != nullptr; }, 5000))
-        return -1;
-    return client;
+    if (!w.logIn("me"))
+        return false;
+    m_world->server.sendLine("GAMES|" + catalogue, w.client);
+    return QTest::qWaitFor(
+        [&] { return w.lobby.roomsTree().FindSubjectTreeNode("Hexfall") != nullptr; }, 5000);
 }
 
-void TestRoomsTree::joined(Tlobby &lobby, int client, const QString &room)
+void TestRoomsTree::joined(LoggedInWindow &w, const QString &room)
 {
-    m_server->sendLine("JOINSUBJECT|" + room, client);
-    QTRY_COMPARE(widgetsOf(lobby).label_gamename->text(), room);
+    m_world->server.sendLine("JOINSUBJECT|" + room, w.client);
+    QTRY_COMPARE(widgetsOf(w.lobby).label_gamename->text(), room);
 }
 
 void TestRoomsTree::doubleClicks_data()
@@ -129,24 +125,24 @@ void TestRoomsTree::doubleClicks()
     QFETCH(QString, node);
     QFETCH(QStringList, sent);
     QFETCH(QString, selectedroom);
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
-    const int client = start(lobby);
-    QVERIFY(client >= 0);
-    joined(lobby, client, "Hexfall");
+    QVERIFY(start(w));
+    joined(w, "Hexfall");
     lobby.roomsTree().updatethegameslist("amy", "Dicenook");
     lobby.state().selectedroom = "before";
     lobby.show();
     QVERIFY(QTest::qWaitForWindowExposed(&lobby));
 
-    TextTreeNode *item = nodeNamed(ui.lbsubjects, node);
+    TextTreeNode *item = ui.lbsubjects->first(node);
     QVERIFY(item);
     ui.lbsubjects->scrollToItem(item);
     const QPoint at = ui.lbsubjects->visualItemRect(item).center();
-    const int seen = m_server->lines(client).size();
+    const int seen = int(w.sent().size());
     QTest::mouseClick(ui.lbsubjects->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(ui.lbsubjects->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(linesSentSince(lobby, *m_server, client, seen), sent);
+    QCOMPARE(w.sent().mid(seen), sent);
     QCOMPARE(lobby.state().selectedroom, selectedroom);
     if (RoomsTree::nodeImageIndex(item) > 1)
         QCOMPARE(pictureOf(ui.image_roomimage), gameIcon(RoomsTree::nodeImageIndex(item), &lobby));
@@ -154,9 +150,10 @@ void TestRoomsTree::doubleClicks()
 
 void TestRoomsTree::playersMoveBetweenRooms()
 {
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
-    QVERIFY(start(lobby) >= 0);
+    QVERIFY(start(w));
     lobby.roomsTree().updatethegameslist("amy", "Dicenook");
     lobby.roomsTree().updatethegameslist("Zed", "Dicenook");
     lobby.roomsTree().updatethegameslist("bob", "Dicenook");
@@ -203,18 +200,18 @@ void TestRoomsTree::playersMoveBetweenRooms()
 
 void TestRoomsTree::catalogueAndRoomInOneRead()
 {
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
-    const int client = logIn(lobby, *m_server, "me");
-    QVERIFY(client >= 0);
+    QVERIFY(w.logIn("me"));
     // Nodes made in one go join the tree together when the event loop runs; everything that
     // happens to them before that must hold.
-    m_server->sendRaw(
+    m_world->server.sendRaw(
         ScriptedServer::scrambledLine("GAMES|" + catalogue, scrambleKey) +
             ScriptedServer::scrambledLine("JOINSUBJECT|Dicenook|zoe+1+Dicenook+|amy+1+Dicenook+|"
                                           "bob+1+Glimmix+|amy+2+Dicenook+|",
                                           scrambleKey),
-        client);
+        w.client);
     QTRY_COMPARE(ui.label_gamename->text(), QString("Dicenook"));
     TextTreeNode *room = lobby.roomsTree().FindSubjectTreeNode("Dicenook");
     QVERIFY(room->isExpanded());
@@ -269,11 +266,11 @@ void TestRoomsTree::hostedGames()
 {
     QFETCH(QStringList, records);
     QFETCH(QStringList, tree);
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
-    const int client = start(lobby);
-    QVERIFY(client >= 0);
-    joined(lobby, client, "Dicenook");
+    QVERIFY(start(w));
+    joined(w, "Dicenook");
     QVERIFY(!ui.memo_empty->isHidden());
     QVERIFY(ui.TreeView_gamelist->isHidden());
     for (const QString &record : records) {
@@ -314,20 +311,20 @@ void TestRoomsTree::joinConfirmations()
     QFETCH(QString, chatLine);
     QFETCH(bool, ladder);
     QFETCH(bool, alert);
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
-    const int client = start(lobby);
-    QVERIFY(client >= 0);
+    QVERIFY(start(w));
     lobby.state().watchedrooms = {"DICENOOK"};
     // What the previous room left behind goes.
-    joined(lobby, client, "Hexfall");
+    joined(w, "Hexfall");
     lobby.roomsTree().updatethegamestreeview("bob", "1", "Hexfall", "[]", "bob - Hexfall");
     ui.listbox_gameroom->addItem("bob:1:Hexfall:[]");
     ui.button_ladder->setVisible(!ladder);
     lobby.halfSecondTimer()->stop(); // its tick would end the quiet time before it is looked at
     lobby.state().joiningsubject = false;
 
-    m_server->sendLine("JOINSUBJECT|" + room, client);
+    m_world->server.sendLine("JOINSUBJECT|" + room, w.client);
     QTRY_COMPARE(ui.label_gamename->text(), room);
     QVERIFY(lobby.state().joiningsubject);
     QCOMPARE(ui.mainchat_gameroom->toPlainText().trimmed(), chatLine);
@@ -370,11 +367,11 @@ void TestRoomsTree::backInLobbyChat()
     QFETCH(QString, assist);
     QFETCH(bool, joining);
     QFETCH(bool, assisted);
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
-    const int client = start(lobby);
-    QVERIFY(client >= 0);
-    joined(lobby, client, "Dicenook");
+    QVERIFY(start(w));
+    joined(w, "Dicenook");
     lobby.state().assistsetting = assist;
     for (int i = 0; i < online; ++i)
         ui.lbnames->addItem(QString("p%1:1:Lobby Chat:").arg(i));
@@ -382,7 +379,7 @@ void TestRoomsTree::backInLobbyChat()
     lobby.state().joiningsubject = false;
     const int alertLines = ui.listbox_alerts->document()->blockCount();
 
-    joined(lobby, client, "Lobby Chat");
+    joined(w, "Lobby Chat");
     QCOMPARE(lobby.state().joiningsubject, joining);
     QVERIFY2(greetings.contains(ui.label_status->text()), qPrintable(ui.label_status->text()));
     QVERIFY(ui.rightPages->currentWidget() != ui.panel_gameroom);
@@ -400,15 +397,15 @@ void TestRoomsTree::backInLobbyChat()
 
 void TestRoomsTree::leaveButtonAndRoomMenu()
 {
-    Tlobby lobby;
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
-    const int client = start(lobby);
-    QVERIFY(client >= 0);
-    joined(lobby, client, "Dicenook");
-    int seen = m_server->lines(client).size();
+    QVERIFY(start(w));
+    joined(w, "Dicenook");
+    int seen = int(w.sent().size());
     QTest::mouseClick(ui.button_leavegameroom, Qt::LeftButton);
-    QCOMPARE(linesSentSince(lobby, *m_server, client, seen), QStringList{"JOINSUBJECT|Lobby Chat"});
-    joined(lobby, client, "Lobby Chat");
+    QCOMPARE(w.sent().mid(seen), QStringList{"JOINSUBJECT|Lobby Chat"});
+    joined(w, "Lobby Chat");
 
     // The room menu opens on rooms only, and joins the room it was opened on.
     lobby.roomsTree().updatethegameslist("amy", "Glimmix");
@@ -423,19 +420,19 @@ void TestRoomsTree::leaveButtonAndRoomMenu()
         QCOMPARE(lobby.roomsTree().roomsMenu()->isVisible(), text == "Glimmix");
     }
     QCOMPARE(lobby.state().selectedroom, QString("Glimmix"));
-    seen = m_server->lines(client).size();
+    seen = int(w.sent().size());
     childNamed<QAction>(lobby, "JoinGameRoom1")->trigger();
     lobby.roomsTree().roomsMenu()->hide();
-    QCOMPARE(linesSentSince(lobby, *m_server, client, seen), QStringList{"JOINSUBJECT|Glimmix"});
+    QCOMPARE(w.sent().mid(seen), QStringList{"JOINSUBJECT|Glimmix"});
 }
 
 void TestRoomsTree::favourites()
 {
-    const QString file = m_env->path("data/Zorvik/zorvlobby.ini");
-    Tlobby lobby;
+    const QString file = m_world->settingsFile();
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
     const LobbyUi &ui = widgetsOf(lobby);
-    const int client = start(lobby);
-    QVERIFY(client >= 0);
+    QVERIFY(start(w));
     lobby.roomsTree().updatethegameslist("amy", "Dicenook");
 
     // A category or a player: the caption is set, but there is no menu and no room.
@@ -462,7 +459,7 @@ void TestRoomsTree::favourites()
     QCOMPARE(lobby.roomsTree().favouritesItem()->text(),
              QString("Remove from Favorite Games List"));
 
-    m_server->sendLine("GAMES|game:Card:Spadework:4.0.1:/spadework/setup.exe", client);
+    m_world->server.sendLine("GAMES|game:Card:Spadework:4.0.1:/spadework/setup.exe", w.client);
     QTRY_VERIFY(lobby.roomsTree().FindSubjectTreeNode("Spadework"));
     const QList<TextTreeNode *> dicenook = ui.lbsubjects->nodes("Dicenook");
     QCOMPARE(dicenook.size(), 1);
@@ -488,7 +485,7 @@ void TestRoomsTree::favourites()
 
 void TestRoomsTree::expandStateKeptAcrossRestart()
 {
-    const QString file = m_env->path("data/Zorvik/zorvlobby.ini");
+    const QString file = m_world->settingsFile();
     PrivateProfile(file).writeString("Expanded", "Misc", "2");
     auto categoriesOpen = [](Tlobby &lobby) {
         QStringList open;
@@ -498,9 +495,10 @@ void TestRoomsTree::expandStateKeptAcrossRestart()
         return open;
     };
     {
-        Tlobby lobby;
+        LoggedInWindow w(m_world->server);
+        Tlobby &lobby = w.lobby;
         const LobbyUi &ui = widgetsOf(lobby);
-        QVERIFY(start(lobby) >= 0);
+        QVERIFY(start(w));
         // A collapsed category stays collapsed while its rooms are added.
         QCOMPARE(categoriesOpen(lobby), (QStringList{"Dice Games", "Word Games"}));
         QVERIFY(!lobby.roomsTree().FindSubjectTreeNode("Hexfall")->isExpanded());
@@ -509,9 +507,10 @@ void TestRoomsTree::expandStateKeptAcrossRestart()
     }
     QCOMPARE(PrivateProfile(file).readString("Expanded", "Misc"), QString("1"));
     {
-        Tlobby lobby;
+        LoggedInWindow w(m_world->server);
+        Tlobby &lobby = w.lobby;
         const LobbyUi &ui = widgetsOf(lobby);
-        QVERIFY(start(lobby) >= 0);
+        QVERIFY(start(w));
         QCOMPARE(categoriesOpen(lobby), (QStringList{"Dice Games", "Misc Games", "Word Games"}));
         ui.lbsubjects->collapseItem(lobby.roomsTree().FindRootNode("Misc Games"));
         // A room is no category: its state is nobody's business.
@@ -521,8 +520,9 @@ void TestRoomsTree::expandStateKeptAcrossRestart()
     QCOMPARE(PrivateProfile(file).readString("Expanded", "Misc"), QString("2"));
     QCOMPARE(PrivateProfile(file).readString("Expanded", "Dice"), QString("1"));
     {
-        Tlobby lobby;
-        QVERIFY(start(lobby) >= 0);
+        LoggedInWindow w(m_world->server);
+        Tlobby &lobby = w.lobby;
+        QVERIFY(start(w));
         QCOMPARE(categoriesOpen(lobby), (QStringList{"Dice Games", "Word Games"}));
         lobby.close();
     }

@@ -1,6 +1,7 @@
 // The connection's life: opening, closing by either side, the paced send queue, errors.
 #include "EncryptIt.h"
 #include "QuarnConnection.h"
+#include "QueuedFence.h"
 #include "ScriptedServer.h"
 
 #include "TestEnvironment.h"
@@ -25,6 +26,18 @@ bool connectTo(TQuarnConnection &c, ScriptedServer &server, int clients = 1)
     if (!c.setActive(true))
         return false;
     return server.waitForClient(clients) && QTest::qWaitFor([&] { return c.Active(); }, 5000);
+}
+
+// The lines the server got on a connection, up to a fence line the client is made to send
+// now: the send queue is first in, first out, so every line queued before has arrived by then.
+QStringList linesBeforeFence(TQuarnConnection &c, ScriptedServer &server, int client)
+{
+    const QString fence = "SEND|CHAT|--fence--";
+    c.SendChat("--fence--");
+    if (!QTest::qWaitFor([&] { return server.lines(client).contains(fence); }, 5000))
+        return {"fence not received"};
+    const QStringList lines = server.lines(client);
+    return lines.mid(0, lines.indexOf(fence));
 }
 } // namespace
 
@@ -121,15 +134,18 @@ void TestConnection::serverCloseVersusOwnerClose()
     QTRY_VERIFY(c.LoggedIn());
     server.closeClient();
     QTRY_VERIFY(!c.Active());
-    QTest::qWait(50);
+    // Nothing more comes from a closed socket; what its close left queued runs first.
+    QVERIFY(queuedWorkDone());
     QCOMPARE(disconnected.size(), 1);
     QVERIFY(c.LoggedIn()); // a close by the server leaves it as it was
 
     QVERIFY(connectTo(c, server, 2));
     QVERIFY(!c.LoggedIn());
     c.setActive(false);
+    // The server sees the close after the client's socket has closed, and the socket tells of
+    // its end in the same step; what it left queued runs before a call queued now.
     QTRY_VERIFY(server.waitForClientClosed(1));
-    QTest::qWait(50);
+    QVERIFY(queuedWorkDone());
     QVERIFY(!c.Active());
     QCOMPARE(disconnected.size(), 1);
 }
@@ -187,8 +203,9 @@ void TestConnection::queuedLinesDroppedAtDisconnect()
     QVERIFY(connectTo(c, server, 2));
     c.SendChat("fresh");
     QVERIFY(server.waitForLines(1, 1));
-    QTest::qWait(60);
-    QCOMPARE(server.lines(1), QStringList({"SEND|CHAT|fresh"}));
+    QCOMPARE(linesBeforeFence(c, server, 1), QStringList({"SEND|CHAT|fresh"}));
+    // What the first connection carried arrived before its close.
+    QVERIFY(server.waitForClientClosed(0));
     QVERIFY(server.lines(0).isEmpty());
 }
 

@@ -2,8 +2,10 @@
 #include "EncryptIt.h"
 #include "EventLog.h"
 #include "QuarnConnection.h"
+#include "QueuedFence.h"
 #include "ScriptedServer.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -29,6 +31,8 @@ private slots:
 
 private:
     QStringList eventsUntilEnd();
+    QStringList linesSentSince(int seen);
+    bool sendRawAndWaitForRead(const QByteArray &bytes);
     void send(const QString &plain) { m_server.sendLine(plain); }
 
     ScriptedServer m_server{key};
@@ -71,6 +75,30 @@ QStringList TestDispatch::eventsUntilEnd()
     QStringList before = m_events.mid(0, m_events.indexOf(endEvent));
     m_events.clear();
     return before;
+}
+
+// The lines the server received after the first `seen`, up to a fence line the connection is
+// made to send now: its send queue is first in, first out, so every line queued before has
+// arrived by then.
+QStringList TestDispatch::linesSentSince(int seen)
+{
+    static int fences = 0;
+    const QString name = QString("--fence%1--").arg(++fences);
+    const QString fence = "USERINFO|" + name + "|";
+    m_connection.RequestUserInfo(name);
+    if (!QTest::qWaitFor([&] { return m_server.lines().contains(fence); }, 5000))
+        return {"fence not received"};
+    const QStringList lines = m_server.lines();
+    return lines.mid(seen, lines.indexOf(fence) - seen);
+}
+
+// Sends bytes and returns once the connection has read them. The spy is connected after the
+// connection's own slot, so by the time it records the read the connection has handled it.
+bool TestDispatch::sendRawAndWaitForRead(const QByteArray &bytes)
+{
+    QSignalSpy read(m_connection.socket(), &QIODevice::readyRead);
+    m_server.sendRaw(bytes);
+    return read.wait(5000);
 }
 
 void TestDispatch::catalogue_data()
@@ -142,19 +170,19 @@ void TestDispatch::pingAnsweredOnce()
     send("PING");
     send("PING|with|more");
     QVERIFY(m_server.waitForLines(before + 2));
-    QTest::qWait(60);
-    QCOMPARE(m_server.lines().mid(before), QStringList({"PING|", "PING|"}));
     // The answer is scrambled like every line.
     QVERIFY(m_server.rawReceived().endsWith(Encrypt(QByteArray("PING|"), key) + '\n'));
+    // Once the line after them is handled both PINGs are answered, and the answers are queued
+    // ahead of the fence.
+    eventsUntilEnd();
+    QCOMPARE(linesSentSince(before), QStringList({"PING|", "PING|"}));
 }
 
 void TestDispatch::splitAndJoinedReads()
 {
     const QByteArray one = ScriptedServer::scrambledLine("SEND|bob|CHAT|split|line", key);
-    m_server.sendRaw(one.left(3));
-    QTest::qWait(30);
-    m_server.sendRaw(one.mid(3, 7));
-    QTest::qWait(30);
+    QVERIFY(sendRawAndWaitForRead(one.left(3)));
+    QVERIFY(sendRawAndWaitForRead(one.mid(3, 7)));
     QVERIFY(m_events.isEmpty());
     m_server.sendRaw(one.mid(10));
     QTRY_COMPARE(m_events, QStringList({"OnChatReceived\tsplit|line\tbob"}));
@@ -207,8 +235,11 @@ void TestDispatch::badRecordStopsTheRead()
     // it in the same read waits for the next arrival.
     m_server.sendRaw(ScriptedServer::scrambledLine("LOGIN|SUCCESS|bob^^^^^^^^^^^abc^^0^", key) +
                      ScriptedServer::scrambledLine("NEWS|behind", key));
+    // One small write arrives in one read, and the pass over that read reports the error and
+    // would have handled the line behind it too; work it left queued runs before a call queued
+    // now.
     QTRY_COMPARE(m_errors, QStringList({"'abc' is not a valid integer value"}));
-    QTest::qWait(50);
+    QVERIFY(queuedWorkDone());
     QVERIFY(m_events.isEmpty());
     QVERIFY(m_connection.LoggedIn());
     QCOMPARE(eventsUntilEnd(), QStringList({"OnNews\tbehind"}));
@@ -229,8 +260,7 @@ void TestDispatch::joinSubjectSuppressedForCurrentRoom()
     m_connection.JoinSubject("Room B");
     m_connection.JoinSubject("Room C");
     QVERIFY(m_server.waitForLines(before + 1));
-    QTest::qWait(60);
-    QCOMPARE(m_server.lines().mid(before), QStringList({"JOINSUBJECT|Room C"}));
+    QCOMPARE(linesSentSince(before), QStringList({"JOINSUBJECT|Room C"}));
 }
 
 QTEST_GUILESS_MAIN(TestDispatch)

@@ -2,8 +2,8 @@
 // server: what the user types and sees, and the exact lines on the wire.
 #include "AlertsAndNews.h"
 #include "ChatInput.h"
-#include "ChatSession.h"
 #include "LobbyTray.h"
+#include "LoggedInWindow.h"
 #include "MessageWindows.h"
 #include "NoticeText.h"
 #include "NoticeWindows.h"
@@ -28,6 +28,7 @@
 #include <memory>
 
 namespace {
+constexpr quint16 chatKey = 0x2C4B;
 constexpr quint32 red = 0x0000FF, blue = 0xFF0000, green = 0x008000, navy = 0x800000,
                   maroon = 0x000080;
 
@@ -50,7 +51,7 @@ class TestChatSession : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_world = std::make_unique<ChatWorld>(); }
+    void initTestCase() { m_world = std::make_unique<ScriptedWorld>(chatKey); }
     void init()
     {
         // The old prompts uninstall themselves, so they go before the new ones come.
@@ -77,7 +78,7 @@ private slots:
     void enteredAlerts();
 
 private:
-    std::unique_ptr<ChatWorld> m_world;
+    std::unique_ptr<ScriptedWorld> m_world;
     std::unique_ptr<RecordingPrompts> m_prompts;
 };
 
@@ -110,21 +111,24 @@ void TestChatSession::typedLines()
     QFETCH(bool, room);
     QFETCH(QString, typed);
     QFETCH(QStringList, wire);
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
     const LobbyUi &ui = widgetsOf(s.lobby);
-    QVERIFY(s.loggedIn);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     QLineEdit *input = room ? ui.mychat_gameroom : ui.mychat;
     typeLine(input, typed);
     QCOMPARE(input->text(), QString());
     QTEST(viewLines(room ? ui.mainchat_gameroom : ui.listbox_alerts), "echo");
-    QCOMPARE(s.sent(wire.size()), wire);
+    QCOMPARE(s.sent(), wire);
     // An empty room line is not counted; every lobby-wide Enter is.
     QCOMPARE(s.lobby.chatInput().ChatSpamCount, room && typed.isEmpty() ? 0 : 1);
 }
 
 void TestChatSession::roomInputPromptPasteAndCap()
 {
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const LobbyUi &ui = widgetsOf(s.lobby);
     QLineEdit *room = ui.mychat_gameroom;
     QCOMPARE(room->text(), QString("<Enter Chat Here>"));
@@ -206,7 +210,9 @@ void TestChatSession::receivedLines_data()
 void TestChatSession::receivedLines()
 {
     QFETCH(QString, line);
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const LobbyUi &ui = widgetsOf(s.lobby);
     ui.listbox_ignored->addItem("eve");
     QVERIFY(s.send(line));
@@ -218,7 +224,9 @@ void TestChatSession::receivedLines()
 
 void TestChatSession::roomChatTurnedOff()
 {
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const LobbyUi &ui = widgetsOf(s.lobby);
     ui.menu_turnoffchat->trigger();
     QCOMPARE(s.options.tag("image_lobbychat1"), 0);
@@ -230,18 +238,20 @@ void TestChatSession::roomChatTurnedOff()
     QCOMPARE(ui.mychat_gameroom->text(), QString("Game Lobby Chat Turned Off"));
     s.lobby.chatInput().button_ladderClick();
     typeLine(ui.mychat, "lobby works");
-    QCOMPARE(s.sent(1), QStringList{"SEND|GHAT|lobby works|clBlue"});
+    QCOMPARE(s.sent(), QStringList{"SEND|GHAT|lobby works|clBlue"});
 }
 
 void TestChatSession::spamSharedAndStepped()
 {
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const LobbyUi &ui = widgetsOf(s.lobby);
     for (int i = 0; i < 6; ++i)
         typeLine(ui.mychat_gameroom, QString("r%1").arg(i));
     for (int i = 0; i < 5; ++i)
         typeLine(ui.mychat, QString("l%1").arg(i));
-    QCOMPARE(s.sent(11).size(), 11);
+    QCOMPARE(s.sent().size(), 11);
     typeLine(ui.mychat_gameroom, "twelfth");
     typeLine(ui.mychat, "thirteenth");
     QCOMPARE(s.lobby.chatInput().ChatSpamCount, 13);
@@ -260,7 +270,7 @@ void TestChatSession::spamSharedAndStepped()
     s.lobby.Timer1Timer();
     QCOMPARE(s.lobby.chatInput().ChatSpamCount, 3);
     typeLine(ui.mychat_gameroom, "through again");
-    QStringList sent = s.sent(13);
+    QStringList sent = s.sent();
     QCOMPARE(sent.mid(11), (QStringList{"SEND|CHAT|/me asks: Ladder Game Anyone?|clGreen",
                                         "SEND|CHAT|through again|clBlue"}));
 }
@@ -268,7 +278,9 @@ void TestChatSession::spamSharedAndStepped()
 void TestChatSession::privateMessagesQueuedAndOpened()
 {
     LobbyOptions o = colours();
-    ChatSession s(*m_world, o);
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(o);
     const LobbyUi &ui = widgetsOf(s.lobby);
     const QList<QPointer<QWidget>> &messageWindows = s.lobby.privateMessages().windows();
     ui.listbox_ignored->addItem("eve");
@@ -320,7 +332,9 @@ void TestChatSession::privateMessageSent()
 {
     LobbyOptions o = colours();
     o.sentwithenter1 = true;
-    ChatSession s(*m_world, o);
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(o);
     const QList<QPointer<QWidget>> &messageWindows = s.lobby.privateMessages().windows();
     s.lobby.privateMessages().createtomessage("bob");
     auto *window = qobject_cast<Tprivatemessageto *>(messageWindows.last());
@@ -334,7 +348,7 @@ void TestChatSession::privateMessageSent()
     window->sendonenter->setChecked(true);
     window->memo_message->setPlainText("hi\nthere");
     QTest::keyClick(window->memo_message, Qt::Key_Return);
-    const QStringList sent = s.sent(1);
+    const QStringList sent = s.sent();
     QCOMPARE(sent.size(), 1);
     QVERIFY(sent[0].startsWith("SEND|PMES|bob|"));
     QVERIFY(sent[0].endsWith("+hi/r/there"));
@@ -357,14 +371,16 @@ void TestChatSession::privateMessageSent()
     auto *second = qobject_cast<Tprivatemessageto *>(messageWindows.last());
     second->memo_message->setPlainText("one");
     second->button_send->click();
-    QCOMPARE(s.sent(2).size(), 2);
+    QCOMPARE(s.sent().size(), 2);
     QVERIFY(s.sent().last().endsWith("+one"));
     QCOMPARE(viewLines(s.lobby.privateMessages().log()->log).size(), 3);
 }
 
 void TestChatSession::refusalWithoutLoop()
 {
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const LobbyUi &ui = widgetsOf(s.lobby);
     ui.listbox_ignored->addItem("eve");
     s.lobby.privateMessages().TurnOffPrivateMessages1Click();
@@ -373,7 +389,7 @@ void TestChatSession::refusalWithoutLoop()
     QVERIFY(s.send({"SEND|bob|PMES|10:00:00 PM+hello", "SEND|eve|PMES|1:00:00 PM+hey",
                     "SEND|carol|PMES|" + refusal}));
     // Both messages are refused, ignored sender or not; the refusal itself is not answered.
-    QCOMPARE(s.sent(2), (QStringList{"SEND|PMES|bob|" + refusal, "SEND|PMES|eve|" + refusal}));
+    QCOMPARE(s.sent(), (QStringList{"SEND|PMES|bob|" + refusal, "SEND|PMES|eve|" + refusal}));
     QVERIFY(s.lobby.state().waitingMessages.isEmpty());
     QCOMPARE(viewLines(ui.listbox_alerts), ShownLines{});
     QVERIFY(!s.soundsPlayed().contains("private"));
@@ -386,7 +402,9 @@ void TestChatSession::refusalWithoutLoop()
 
 void TestChatSession::savedLogIsRtfWithColours()
 {
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const QList<QPointer<QWidget>> &messageWindows = s.lobby.privateMessages().windows();
     QVERIFY(s.send("SEND|alice|PMES|10:15:02 PM+hi {you}/r/there"));
     s.lobby.privateMessages().showaprivatemessage(0);
@@ -458,7 +476,9 @@ void TestChatSession::newsIndicator()
 {
     QFETCH(QString, stored);
     QFETCH(QString, line);
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const LobbyUi &ui = widgetsOf(s.lobby);
     auto *newsAnimation = childNamed<QTimer>(s.lobby, "newsAnimation");
     writeNews(s.lobby.state().inifilepath, stored);
@@ -492,7 +512,9 @@ void TestChatSession::announcementFormAndReceipt()
 {
     LobbyOptions o = colours();
     o.tourneyalert1 = true;
-    ChatSession s(*m_world, o);
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(o);
     const LobbyUi &ui = widgetsOf(s.lobby);
     ui.button_createannounce->click();
     QVERIFY(!ui.panel_create->isHidden());
@@ -507,7 +529,7 @@ void TestChatSession::announcementFormAndReceipt()
     QVERIFY(ui.panel_create->isHidden());
     const QString text = "/tn Spring Cup / Dice Poker Tournament / In Lobby: Room 2 / Start Time - "
                          "8:00pm / Checkin is open / Bring friends / ";
-    QCOMPARE(s.sent(1), QStringList{"SEND|GHAT|" + text + "|clGreen"});
+    QCOMPARE(s.sent(), QStringList{"SEND|GHAT|" + text + "|clGreen"});
     QCOMPARE(s.lobby.chatInput().ChatSpamCount, 0);
 
     // The fields stay for the next one; Clear empties them.
@@ -556,7 +578,9 @@ void TestChatSession::announcementFormDragBounds()
 {
     QFETCH(QPoint, by);
     QFETCH(QString, edge);
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const LobbyUi &ui = widgetsOf(s.lobby);
     s.lobby.resize(1000, 800);
     s.lobby.show();
@@ -593,7 +617,9 @@ void TestChatSession::announcementFormDragBounds()
 
 void TestChatSession::enteredAlerts()
 {
-    ChatSession s(*m_world, colours());
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
     const LobbyUi &ui = widgetsOf(s.lobby);
     s.lobby.attachChatWindows(nullptr, nullptr, nullptr);
     Talerts *alerts = s.lobby.alertsAndNews().alertsWindow();
