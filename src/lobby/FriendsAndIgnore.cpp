@@ -37,8 +37,6 @@ FriendsAndIgnore::FriendsAndIgnore(const LobbyContext &context) : LobbySubsystem
     RemoveFriend2 = popup_friends->addAction(QStringLiteral("Remove Friend"), this,
                                              &FriendsAndIgnore::RemoveFriend2Click);
     RemoveFriend2->setObjectName(QStringLiteral("RemoveFriend2"));
-    // Invitations come with a later part of the client.
-    invitetojoin2->setProperty("laterPart", true);
 
     popup_ignorelist = new QMenu(window);
     popup_ignorelist->setObjectName(QStringLiteral("popup_ignorelist"));
@@ -190,7 +188,7 @@ bool FriendsAndIgnore::listbox_friendsContextPopup(int row)
         return false;
     const bool online = friendEntryOnline(ui.listbox_friends->entries()->shownEntryAt(row));
     for (QAction *item : {SendPrivateMessage2, JoinSameGameLobby1, ViewProfile2, invitetojoin2})
-        item->setEnabled(online && !item->property("laterPart").toBool());
+        item->setEnabled(online);
     // Shown while the user hosts a game.
     invitetojoin2->setVisible(!state.hostedGame.isEmpty());
     return true;

@@ -47,6 +47,7 @@ public:
     int ignoredlisttag() const { return m_ignoredlisttag; }
     QMenu *friendsMenu() const { return popup_friends; }
     QMenu *ignoredMenu() const { return popup_ignorelist; }
+    QAction *inviteItem() const { return invitetojoin2; }
 
 signals:
     // Commands of the friends menu that other subsystems carry out.

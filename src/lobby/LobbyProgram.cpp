@@ -2,6 +2,8 @@
 
 #include "MessageWindows.h"
 #include "NoticeWindows.h"
+#include "InvitationWindow.h"
+#include "Invitations.h"
 #include "Optionsform.h"
 #include "Tlobby.h"
 
@@ -16,6 +18,9 @@ LobbyProgram::LobbyProgram()
     m_options->setObjectName(QStringLiteral("Options"));
     m_order << m_options->objectName();
     m_lobby->attachOptions(m_options);
+    auto *invited = new TInvited(m_lobby.get());
+    m_order << invited->objectName();
+    m_lobby->invitations().attachWindow(invited);
     // The message log, the entered-alert window and the alert list, in that order.
     auto *chatlog = new Tchatlog(m_lobby.get());
     m_order << chatlog->objectName();

@@ -29,6 +29,9 @@ struct LobbyState
 
     // The user's own record is what the next user-information answer brings.
     bool ProfileRequested = false;
+    // A login succeeded in this run; the own IPv4 address for hosting.
+    bool loggedInThisRun = false;
+    QString myipaddress;
 
     // Loaded after each login, written back at close or when changed.
     LobbyOptions options;

@@ -367,13 +367,18 @@ void buildRoomControls(LobbyUi &ui, QBoxLayout *heading, QBoxLayout *side)
     ui.button_host = new QPushButton(QStringLiteral("Host a Game"));
     ui.button_host->setObjectName(QStringLiteral("button_host"));
     ui.button_host->setAccessibleName(QStringLiteral("Host a Game"));
-    ui.button_host->setEnabled(false); // hosting comes with its own part of the client
+    ui.button_private = new QPushButton(QStringLiteral("Make Game Private"));
+    ui.button_private->setObjectName(QStringLiteral("button_private"));
+    ui.button_private->setToolTip(
+        QStringLiteral("Take your game off the lobby's list of hosted games"));
+    ui.button_private->hide();
     ui.image_connection = new QLabel;
     ui.image_connection->setObjectName(QStringLiteral("image_connection"));
     ui.image_connection->setFixedSize(LobbyPictures::size(LobbyPictures::List::Connection));
     ui.image_connection->setAccessibleName(QStringLiteral("Lobby Assisted Hosting"));
     ui.image_connection->setToolTip(QStringLiteral("Lobby Assisted Hosting"));
     hosting->addWidget(ui.button_host, 1);
+    hosting->addWidget(ui.button_private, 1);
     hosting->addWidget(ui.image_connection);
     side->addLayout(hosting);
 }

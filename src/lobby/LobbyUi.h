@@ -107,6 +107,7 @@ struct LobbyUi
     QLabel *Label6 = nullptr;
     QPushButton *button_ladder = nullptr;
     QPushButton *button_host = nullptr;
+    QPushButton *button_private = nullptr; // shown while hosting
     QLabel *image_connection = nullptr;
     QWidget *panel_beginning = nullptr;
     QPlainTextEdit *memo_beginning = nullptr;

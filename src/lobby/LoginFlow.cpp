@@ -167,7 +167,8 @@ void LoginFlow::quarnLoginSuccess(const TQuarnUser &)
     SetEnabledButtons();
     ui.label_status->setText(QStringLiteral("Welcome to Vid Urovu!"));
     emit loggedIn();
-    myipaddress = getipnumber();
+    state.loggedInThisRun = true;
+    state.myipaddress = getipnumber();
     state.inifilepath = AppPaths::settingsFile();
     try {
         const LobbySettings settings = loadinifile(state.inifilepath);

@@ -44,7 +44,6 @@ public:
     std::function<bool(TQuarnUser &, bool)> runProfileDialog;
 
     const QString &loginName() const { return LoginName; }
-    const QString &ipaddress() const { return myipaddress; }
 
 signals:
     // The login window opens with no saved name: the welcome page is shown.
@@ -64,7 +63,6 @@ private:
     QString LoginPassword;
     bool NewAccountPending = false;
     TQuarnUser NewAccountUser;
-    QString myipaddress; // own IPv4 address for hosting
     bool m_loginWindowOpen = false;
     bool m_loginDeclined = false;
 };

@@ -81,8 +81,6 @@ PlayerLists::PlayerLists(const LobbyContext &context, FriendsAndIgnore &friends,
     Kick1 =
         popup_player->addAction(QStringLiteral("Kick"), &friends, &FriendsAndIgnore::Kick1Click);
     Kick1->setObjectName(QStringLiteral("Kick1"));
-    // Invitations come with a later part of the client.
-    InviteToJoin1->setEnabled(false);
 
     for (EntryListView *list : {ui.lbnames, ui.listbox_gameroom}) {
         connect(list, &EntryListView::pressedRow, this,

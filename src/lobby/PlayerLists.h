@@ -47,6 +47,7 @@ public:
     void endplayerburst();
 
     QMenu *playerMenu() const { return popup_player; }
+    QAction *inviteItem() const { return InviteToJoin1; }
 
 signals:
     void sendPrivateMessageClicked();

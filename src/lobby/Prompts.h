@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 class QWidget;
@@ -49,10 +50,12 @@ public:
     bool confirm(QWidget *, const QString &text) override
     {
         questions << text;
-        return answer;
+        return answers.isEmpty() ? answer : answers.takeFirst();
     }
 
     QStringList messages;
     QStringList questions;
+    // Answers in the order of the questions; once they run out, answer.
+    QList<bool> answers;
     bool answer = true;
 };

@@ -6,6 +6,8 @@
 #include "EntryListView.h"
 #include "FriendsAndIgnore.h"
 #include "GamesCatalogue.h"
+#include "Hosting.h"
+#include "Invitations.h"
 #include "LobbyPictures.h"
 #include "LobbyTray.h"
 #include "LobbyUi.h"
@@ -60,6 +62,8 @@ void Tlobby::createSubsystems()
     m_chatInput = new ChatInput(context, *m_friendsAndIgnore);
     m_privateMessages = new PrivateMessages(context, *m_friendsAndIgnore);
     m_alertsAndNews = new AlertsAndNews(context);
+    m_hosting = new Hosting(context, *m_gamesCatalogue, *m_friendsAndIgnore);
+    m_invitations = new Invitations(context, *m_playerLists, *m_friendsAndIgnore, *m_hosting);
 }
 
 void Tlobby::wireSubsystems()
@@ -119,6 +123,9 @@ void Tlobby::wireSubsystems()
         raise();
         activateWindow();
     });
+
+    // Games.
+    connect(m_hosting, &Hosting::hostedGamesChanged, m_roomsTree, &RoomsTree::showhostedgames);
 
     // The Options window holds the options: requests for a change go there.
     auto changeOption = [this](const QString &name, int value) {

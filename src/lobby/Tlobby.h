@@ -11,13 +11,14 @@
 class AlertsAndNews;
 class ChatInput;
 class FriendsAndIgnore;
+class Hosting;
+class Invitations;
 class GamesCatalogue;
 class LobbyTray;
 class LoginFlow;
 class NamedLock;
 class PlayerLists;
 class PrivateMessages;
-class QTcpServer;
 class QTimer;
 class QWindow;
 class RoomsTree;
@@ -55,6 +56,8 @@ public:
     PrivateMessages &privateMessages() const { return *m_privateMessages; }
     AlertsAndNews &alertsAndNews() const { return *m_alertsAndNews; }
     LobbyTray &tray() const { return *m_tray; }
+    Hosting &hosting() const { return *m_hosting; }
+    Invitations &invitations() const { return *m_invitations; }
 
     // The Options window and the long-lived chat windows the program makes in its order.
     void attachOptions(TOptions *options);
@@ -108,9 +111,10 @@ private:
     PrivateMessages *m_privateMessages = nullptr;
     AlertsAndNews *m_alertsAndNews = nullptr;
     LobbyTray *m_tray = nullptr;
+    Hosting *m_hosting = nullptr;
+    Invitations *m_invitations = nullptr;
 
     QTimer *Timer1 = nullptr;
-    QTcpServer *Sock11 = nullptr; // the game link: the games connect here while they run
     std::unique_ptr<NamedLock> m_lobbyLock;
     bool m_shownOnce = false;
     bool m_activatedOnce = false;

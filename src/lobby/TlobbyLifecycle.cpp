@@ -45,16 +45,7 @@ void Tlobby::FormCreate()
     // 5. Activation of the program's windows (see onFocusWindowChanged).
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &Tlobby::onFocusWindowChanged);
     // 6. and 7. The connection's handlers come with the subsystems.
-    // 8. The game link: the games connect here while they run.
-    Sock11 = new QTcpServer(this);
-    Sock11->setObjectName(QStringLiteral("Sock11"));
-    if (!Sock11->listen(QHostAddress::LocalHost, LobbyConfig::instance().gameLinkPort)) {
-        // Shown once the event loop runs, so that creation goes on and the box has a parent.
-        QTimer::singleShot(0, this, [this] {
-            Prompts::showMessage(this,
-                                 QStringLiteral("Check to make sure there is only one Lobby open"));
-        });
-    }
+    // 8. The game link comes with hosting.
     // 9. and 10. belong to assisted hosting and the featured game.
 
     Timer1 = new QTimer(this);

@@ -13,6 +13,12 @@ Opener &testOpener()
     return opener;
 }
 
+Starter &testStarter()
+{
+    static Starter starter;
+    return starter;
+}
+
 bool startsWith(const QString &text, const char *prefix)
 {
     return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
@@ -54,7 +60,14 @@ bool startProgram(const QString &program, const QStringList &arguments,
 {
     if (program.isEmpty())
         return false;
+    if (testStarter())
+        return testStarter()(program, arguments);
     return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+void setStarterForTesting(Starter starter)
+{
+    testStarter() = std::move(starter);
 }
 
 void setOpenerForTesting(Opener opener)

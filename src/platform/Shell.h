@@ -25,6 +25,11 @@ QUrl linkTarget(const QString &link);
 bool startProgram(const QString &program, const QStringList &arguments,
                   const QString &workingFolder = {});
 
+// Replaces how programs are started, so tests can record what would be started; an empty
+// function starts programs for real again.
+using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
+void setStarterForTesting(Starter starter);
+
 // Replaces the desktop's opener, so tests can record what would be opened; an empty
 // function puts the desktop's opener back.
 using Opener = std::function<bool(const QUrl &)>;

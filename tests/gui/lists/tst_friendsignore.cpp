@@ -162,6 +162,7 @@ void TestFriendsIgnore::friendsListPressAndMenu()
     QVERIFY(!item("JoinSameGameLobby1")->isEnabled());
     QVERIFY(!item("ViewProfile2")->isEnabled());
     QVERIFY(!item("SendPrivateMessage2")->isEnabled());
+    QVERIFY(!item("invitetojoin2")->isEnabled());
     QVERIFY(item("RemoveFriend2")->isEnabled());
     // An online friend after it: the commands are on and the invitation shows.
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, amyRow.center());
@@ -172,7 +173,7 @@ void TestFriendsIgnore::friendsListPressAndMenu()
     QVERIFY(item("ViewProfile2")->isEnabled());
     QVERIFY(item("SendPrivateMessage2")->isEnabled());
     QVERIFY(item("invitetojoin2")->isVisible());
-    QVERIFY(!item("invitetojoin2")->isEnabled()); // invitations come later
+    QVERIFY(item("invitetojoin2")->isEnabled());
     s.lobby.state().hostedGame.clear();
     QVERIFY(s.lobby.friendsAndIgnore().listbox_friendsContextPopup(0));
     QVERIFY(!item("invitetojoin2")->isVisible());

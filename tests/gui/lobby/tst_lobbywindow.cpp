@@ -271,7 +271,7 @@ void TestLobbyWindow::startUpOrder()
 {
     LobbyProgram program;
     QCOMPARE(program.creationOrder(),
-             QStringList({"lobby", "Options", "chatlog", "enteredalert", "alerts"}));
+             QStringList({"lobby", "Options", "invited", "chatlog", "enteredalert", "alerts"}));
     QCOMPARE(program.lobby().optionsWindow(), &program.options());
     QVERIFY(!program.options().isVisible());
     // The Options window's size boxes reach the room and tournament views.

@@ -140,7 +140,7 @@ void TestLoginFlow::wholeLogin()
     QVERIFY(lobby.halfSecondTimer()->isActive());
     QVERIFY(!ui.button_connect->isEnabled());
     QVERIFY(ui.button_disconnect->isEnabled());
-    QVERIFY(!lobby.loginFlow().ipaddress().isEmpty());
+    QVERIFY(!lobby.state().myipaddress.isEmpty());
 
     // The next login window shows the saved name and password, ticked.
     lobby.loginFlow().button_disconnectClick();
