@@ -85,6 +85,7 @@ LobbyConfig LobbyConfig::load(const QString &path, QStringList *problems)
     readPort(ini, QStringLiteral("LobbyPort"), config.lobbyPort, problems);
     readPort(ini, QStringLiteral("GameLinkPort"), config.gameLinkPort, problems);
     readPort(ini, QStringLiteral("RelayPort"), config.relayPort, problems);
+    readPort(ini, QStringLiteral("GamePort"), config.gamePort, problems);
     return config;
 }
 

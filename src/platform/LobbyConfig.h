@@ -23,6 +23,8 @@ public:
     quint16 lobbyPort = 9020;
     quint16 gameLinkPort = 9001;
     quint16 relayPort = 7772;
+    // The port a hosting game accepts its player on, and the one a joining game connects to.
+    quint16 gamePort = 7772;
 
     // The file that overrides the defaults: $ZORVIK_CONF, else lobby.conf beside the program.
     static QString configPath();
