@@ -67,7 +67,7 @@ QAction *DownloadMenu::addEntry(const QString &categoryWord, const QString &name
     connect(item, &QAction::triggered, this, [this, name] { emit entryChosen(name); });
     if (QMenu *menu = submenu(categoryWord))
         menu->addAction(item);
-    m_entries.insert(name, item);
+    m_entries.insert(name.toLower(), item);
     return item;
 }
 

@@ -20,8 +20,9 @@ public:
     // when the word has none.
     QMenu *submenu(const QString &categoryWord) const;
 
-    // The entry named "get_" + name, or nullptr.
-    QAction *entry(const QString &name) const { return m_entries.value(name); }
+    // The entry named "get_" + name, or nullptr. Names match without regard to case, as the
+    // joins of the adult rooms look their game up in small letters.
+    QAction *entry(const QString &name) const { return m_entries.value(name.toLower()); }
     // Makes the entry unless one of that name exists (the existing one is returned and
     // nothing changes). An entry whose category has no submenu belongs to no menu.
     QAction *addEntry(const QString &categoryWord, const QString &name, int icon,

@@ -1,15 +1,6 @@
 #include "HostingRules.h"
 
-QChar hostingKindLetter(const QString &room)
-{
-    if (room.contains(QLatin1String("ADULT")))
-        return QLatin1Char('a');
-    if (room.contains(QLatin1String("VORNLADDER")) || room.contains(QLatin1String("DRALLADDER")))
-        return QLatin1Char('t');
-    if (room.contains(QLatin1String("SLOW")))
-        return QLatin1Char('s');
-    return QLatin1Char('e');
-}
+#include "CatalogueText.h"
 
 QString hostingLabel(const QString &room, const QString &baseName)
 {
@@ -29,13 +20,11 @@ HostingTextParts splitHostingText(const QString &text)
 
 JoinRoom joinRoomOf(const QString &room)
 {
-    JoinRoom join;
-    join.room = room;
-    const bool adult = room.contains(QLatin1String("ADULT"));
-    if (adult && room.contains(QLatin1String("Glimmix"))) {
-        join = {QStringLiteral("glimmix"), QLatin1Char('a'), true};
-    } else if (adult && room.contains(QLatin1String("Tullop"))) {
-        join = {QStringLiteral("tullop"), QLatin1Char('a'), true};
+    JoinRoom join{room, joiningRoomKindLetter(room), false};
+    if (join.kind == QLatin1String("a")) {
+        join.adultQuestion = true;
+        join.room = room.contains(QLatin1String("Glimmix")) ? QStringLiteral("glimmix")
+                                                              : QStringLiteral("tullop");
     }
     for (const char *suffix : {"VORNLADDER", "DRALLADDER", "SLOW"}) {
         const qsizetype at = join.room.indexOf(QLatin1String(suffix));
@@ -65,8 +54,7 @@ bool isDottedIPv4(const QString &text)
 }
 
 QStringList gameArguments(const QString &playerName, const QString &address, bool hosting,
-                          QChar kind)
+                          const QString &kind)
 {
-    return {playerName, address, hosting ? QStringLiteral("true") : QStringLiteral("false"),
-            QString(kind)};
+    return {playerName, address, hosting ? QStringLiteral("true") : QStringLiteral("false"), kind};
 }

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QChar>
 #include <QString>
 #include <QStringList>
 
 // The decisions of hosting and joining a game that need no window: room kind letters, the
 // cut of a hosting text, the join room, addresses and the game program's command line.
-
-// The kind letter a hosted game starts with: "a" for an adult room, else "t" for a ladder
-// room, else "s" for a slow room, else "e".
-QChar hostingKindLetter(const QString &room);
 
 // The label shown while hosting: "You are in an " + room + " Game" when the base name starts
 // with an upper-case vowel or a blank, else "You are in a " + room + " Game".
@@ -26,12 +21,13 @@ struct HostingTextParts
 HostingTextParts splitHostingText(const QString &text);
 
 // The game and kind letter a join starts, from the room part of a hosting text: the adult rooms
-// of Glimmix and Tullop ask first and give "a"; a ladder or slow suffix is cut off; everything
-// else joins with "e".
+// of Glimmix and Tullop ask first and give "a" (joiningRoomKindLetter); a ladder or slow
+// suffix is cut off; everything else joins with "e". The kind letters of hosting are
+// hostingRoomKindLetter's.
 struct JoinRoom
 {
     QString room;
-    QChar kind = QLatin1Char('e');
+    QString kind = QStringLiteral("e");
     bool adultQuestion = false;
 };
 JoinRoom joinRoomOf(const QString &room);
@@ -42,4 +38,4 @@ bool isDottedIPv4(const QString &text);
 // The game program's four words: player name, address, "true" when hosting else "false", and
 // the kind letter.
 QStringList gameArguments(const QString &playerName, const QString &address, bool hosting,
-                          QChar kind);
+                          const QString &kind);

@@ -163,7 +163,7 @@ void Hosting::button_hostClick()
         return;
     }
     const QString room = state.currentRoom;
-    const QChar kind = hostingKindLetter(room);
+    const QString kind = hostingRoomKindLetter(room);
     const QString base = baseName(room);
     if (!catalogue.checkregistry(base)) {
         if (Prompts::askYesNo(window, base + QStringLiteral(" not installed. Download Now?")))
@@ -363,9 +363,10 @@ void Hosting::Sock11Info()
     ui.image_connection->show();
     emit relayStopRequested();
     ui.label_ingame->clear();
-    if (state.loggedInThisRun) {
+    if (state.loggedInThisRun)
         quarn->SendDeleteGame(quarn->CurrentUser().Name);
-        m_gameLink->listen(LobbyConfig::instance().gameLinkPort);
-    }
+    // Listening again in any case: a link left closed would count as a game running for
+    // the rest of the run, refusing every join and invitation.
+    m_gameLink->listen(LobbyConfig::instance().gameLinkPort);
     m_answeredJoiners.clear();
 }

@@ -79,6 +79,6 @@ private:
     QAction *JoinGame1 = nullptr;
     QString m_treeHint;
     QString m_joinTarget;
-    QChar m_joinKind = QLatin1Char('e');
+    QString m_joinKind = QStringLiteral("e");
     QSet<QString> m_answeredJoiners;
 };

@@ -353,6 +353,14 @@ void buildRoomControls(LobbyUi &ui, QBoxLayout *heading, QBoxLayout *side)
     heading->addWidget(ui.checkbox_alert);
     heading->addWidget(ui.Label6);
     heading->addWidget(ui.button_leavegameroom);
+    ui.button_cannothost = new QToolButton;
+    ui.button_cannothost->setObjectName(QStringLiteral("button_cannothost"));
+    ui.button_cannothost->setText(QStringLiteral("?"));
+    ui.button_cannothost->setAutoRaise(true);
+    ui.button_cannothost->setToolTip(QStringLiteral("Can't host? Read about assisted hosting"));
+    ui.button_cannothost->setAccessibleName(
+        QStringLiteral("Can't host? Read about assisted hosting"));
+    heading->addWidget(ui.button_cannothost);
 
     ui.label_gamelist = new QLabel(QStringLiteral("Players in Lobby"));
     ui.label_gamelist->setObjectName(QStringLiteral("label_gamelist"));

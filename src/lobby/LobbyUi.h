@@ -108,6 +108,7 @@ struct LobbyUi
     QPushButton *button_ladder = nullptr;
     QPushButton *button_host = nullptr;
     QPushButton *button_private = nullptr; // shown while hosting
+    QToolButton *button_cannothost = nullptr; // help on hosting behind a router
     QLabel *image_connection = nullptr;
     QWidget *panel_beginning = nullptr;
     QPlainTextEdit *memo_beginning = nullptr;

@@ -419,11 +419,6 @@ void RoomsTree::quarnJoinSubject(const QString &Text)
         greetings[QRandomGenerator::global()->bounded(int(std::size(greetings)))]));
     if (ui.rightPages->currentWidget() == ui.panel_gameroom)
         ui.rightPages->setCurrentWidget(ui.panel_game);
-    const bool assisted = isAssistOn(state.assistsetting);
-    ui.menu_assisted->setCheckable(true);
-    ui.menu_assisted->setChecked(assisted);
-    ui.image_connection->setPixmap(LobbyPictures::pixmap(LobbyPictures::List::Connection,
-                                                         assisted ? LobbyPictures::AssistedHosting
-                                                                  : LobbyPictures::DirectHosting,
-                                                         window->devicePixelRatioF()));
+    // The assisted-hosting switch follows the stored setting again.
+    emit mainLobbyEntered();
 }

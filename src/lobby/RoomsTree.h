@@ -76,6 +76,11 @@ public:
     static int nodeImageIndex(const TextTreeNode *node);
 
     QMenu *roomsMenu() const { return popup_rooms; }
+
+signals:
+    void mainLobbyEntered();
+
+public:
     QAction *favouritesItem() const { return menu_favs; }
 
 private:

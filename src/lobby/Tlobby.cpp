@@ -8,6 +8,7 @@
 #include "GamesCatalogue.h"
 #include "Hosting.h"
 #include "Invitations.h"
+#include "Relay.h"
 #include "LobbyPictures.h"
 #include "LobbyTray.h"
 #include "LobbyUi.h"
@@ -64,6 +65,7 @@ void Tlobby::createSubsystems()
     m_alertsAndNews = new AlertsAndNews(context);
     m_hosting = new Hosting(context, *m_gamesCatalogue, *m_friendsAndIgnore);
     m_invitations = new Invitations(context, *m_playerLists, *m_friendsAndIgnore, *m_hosting);
+    m_relay = new Relay(context, *m_hosting);
 }
 
 void Tlobby::wireSubsystems()
@@ -126,6 +128,8 @@ void Tlobby::wireSubsystems()
 
     // Games.
     connect(m_hosting, &Hosting::hostedGamesChanged, m_roomsTree, &RoomsTree::showhostedgames);
+    connect(m_roomsTree, &RoomsTree::mainLobbyEntered, m_relay, &Relay::applyStoredSwitch);
+    connect(m_playerLists, &PlayerLists::playerLeftServer, m_relay, &Relay::closeSlotsOf);
 
     // The Options window holds the options: requests for a change go there.
     auto changeOption = [this](const QString &name, int value) {

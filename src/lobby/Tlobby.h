@@ -13,6 +13,7 @@ class ChatInput;
 class FriendsAndIgnore;
 class Hosting;
 class Invitations;
+class Relay;
 class GamesCatalogue;
 class LobbyTray;
 class LoginFlow;
@@ -58,6 +59,7 @@ public:
     LobbyTray &tray() const { return *m_tray; }
     Hosting &hosting() const { return *m_hosting; }
     Invitations &invitations() const { return *m_invitations; }
+    Relay &relay() const { return *m_relay; }
 
     // The Options window and the long-lived chat windows the program makes in its order.
     void attachOptions(TOptions *options);
@@ -113,6 +115,7 @@ private:
     LobbyTray *m_tray = nullptr;
     Hosting *m_hosting = nullptr;
     Invitations *m_invitations = nullptr;
+    Relay *m_relay = nullptr;
 
     QTimer *Timer1 = nullptr;
     std::unique_ptr<NamedLock> m_lobbyLock;
