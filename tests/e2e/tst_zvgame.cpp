@@ -1,6 +1,7 @@
 // The dice game zvgame as the lobby relies on it: two copies play a match over one
 // connection, each holds its lobby's game link and the games' lock while it runs, both tell
 // the same match, and a bad command line or a hostile peer ends it with a clear message.
+#include "LobbyConfig.h"
 #include "NamedLock.h"
 #include "TestEnvironment.h"
 
@@ -15,19 +16,46 @@
 namespace {
 
 const QString gamesLock = QStringLiteral("kivroz");
-const QRegularExpression messageShape(QStringLiteral("^[A-Za-z0-9 -]*;$"));
+// The message symbols, and '.' standing in for the one the key forbids.
+const QRegularExpression messageShape(QStringLiteral("^[A-Za-z0-9 .-]*[;.]$"));
+
+// No scramble key in the configuration: the games take the compiled one.
+constexpr int configuredKey = -1;
+
+// A key under which the lobby's relay scrambles the byte into a line feed.
+constexpr int keyForbidding(char byte)
+{
+    return (('\n' ^ byte) << 8) | 0x5A;
+}
+
+quint16 effectiveKey(int key)
+{
+    return key == configuredKey ? LobbyConfig().scrambleKey : quint16(key);
+}
+
+QChar forbiddenUnder(int key)
+{
+    return QChar(char16_t(0x0A ^ (effectiveKey(key) >> 8)));
+}
+
+// A message as the games spell it under the key: the forbidden byte goes as '.'.
+QString spelled(QString message, int key)
+{
+    return message.replace(forbiddenUnder(key), QLatin1Char('.'));
+}
 
 // The configuration of one copy: the shared game port, its own lobby's game-link port.
 QString writeGameConfig(const TestEnvironment &environment, const QString &fileName,
-                        quint16 gamePort, quint16 linkPort)
+                        quint16 gamePort, quint16 linkPort, int scrambleKey = configuredKey)
 {
     const QString path = environment.path(fileName);
     QFile file(path);
+    QString text =
+        QStringLiteral("[Build]\nGamePort=%1\nGameLinkPort=%2\n").arg(gamePort).arg(linkPort);
+    if (scrambleKey != configuredKey)
+        text += QStringLiteral("ScrambleKey=%1\n").arg(scrambleKey);
     if (file.open(QIODevice::WriteOnly))
-        file.write(QStringLiteral("[Build]\nGamePort=%1\nGameLinkPort=%2\n")
-                       .arg(gamePort)
-                       .arg(linkPort)
-                       .toUtf8());
+        file.write(text.toUtf8());
     return path;
 }
 
@@ -100,25 +128,34 @@ void TestZvgame::twoCopiesPlayAMatch_data()
 {
     QTest::addColumn<QStringList>("hostOptions");
     QTest::addColumn<int>("rounds");
-    QTest::newRow("the host's default") << QStringList{} << 5;
-    QTest::newRow("one round") << QStringList{"--rounds", "1"} << 1;
-    QTest::newRow("seven rounds") << QStringList{"--rounds", "7"} << 7;
+    QTest::addColumn<int>("key");
+    QTest::newRow("the host's default") << QStringList{} << 5 << configuredKey;
+    QTest::newRow("one round") << QStringList{"--rounds", "1"} << 1 << configuredKey;
+    QTest::newRow("seven rounds") << QStringList{"--rounds", "7"} << 7 << configuredKey;
+    // Keys whose forbidden byte the messages hold: in the words, in a name, as terminator.
+    QTest::newRow("a key forbidding 'O'")
+        << QStringList{"--rounds", "3"} << 3 << keyForbidding('O');
+    QTest::newRow("a key forbidding 'o'")
+        << QStringList{"--rounds", "3"} << 3 << keyForbidding('o');
+    QTest::newRow("a key forbidding ';'")
+        << QStringList{"--rounds", "3"} << 3 << keyForbidding(';');
 }
 
 void TestZvgame::twoCopiesPlayAMatch()
 {
     QFETCH(QStringList, hostOptions);
     QFETCH(int, rounds);
+    QFETCH(int, key);
     TestEnvironment environment;
     const quint16 gamePort = freeLoopbackPort();
     QTcpServer hostLink;
     QTcpServer joinerLink;
     QVERIFY(hostLink.listen(QHostAddress::LocalHost, 0));
     QVERIFY(joinerLink.listen(QHostAddress::LocalHost, 0));
-    const QString hostConfig =
-        writeGameConfig(environment, QStringLiteral("host.conf"), gamePort, hostLink.serverPort());
+    const QString hostConfig = writeGameConfig(environment, QStringLiteral("host.conf"), gamePort,
+                                               hostLink.serverPort(), key);
     const QString joinerConfig = writeGameConfig(environment, QStringLiteral("joiner.conf"),
-                                                 gamePort, joinerLink.serverPort());
+                                                 gamePort, joinerLink.serverPort(), key);
     const QString hostFile = environment.path(QStringLiteral("host.txt"));
     const QString joinerFile = environment.path(QStringLiteral("joiner.txt"));
     QVERIFY(!alreadyrunning(gamesLock));
@@ -175,8 +212,8 @@ void TestZvgame::twoCopiesPlayAMatch()
     // Each round's line agrees with its dice, and with the rolls that went over the wire.
     QCOMPARE(hostTold.sent.size(), rounds + 2);
     QCOMPARE(joinerTold.sent.size(), rounds + 2);
-    QCOMPARE(hostTold.sent.first(), QStringLiteral("HOST alice %1;").arg(rounds));
-    QCOMPARE(joinerTold.sent.first(), QStringLiteral("JOIN bob;"));
+    QCOMPARE(hostTold.sent.first(), spelled(QStringLiteral("HOST alice %1;").arg(rounds), key));
+    QCOMPARE(joinerTold.sent.first(), spelled(QStringLiteral("JOIN bob;"), key));
     const QRegularExpression roundLine(
         QStringLiteral("^round (\\d+): alice ([1-6]), bob ([1-6]): (alice|bob|draw)$"));
     int aliceWins = 0;
@@ -190,22 +227,27 @@ void TestZvgame::twoCopiesPlayAMatch()
         QCOMPARE(parts.captured(4), QString(alice > bob ? "alice" : bob > alice ? "bob" : "draw"));
         aliceWins += alice > bob;
         bobWins += bob > alice;
-        QCOMPARE(hostTold.sent[round], QStringLiteral("ROLL %1 %2;").arg(round).arg(alice));
-        QCOMPARE(joinerTold.sent[round], QStringLiteral("ROLL %1 %2;").arg(round).arg(bob));
+        QCOMPARE(hostTold.sent[round],
+                 spelled(QStringLiteral("ROLL %1 %2;").arg(round).arg(alice), key));
+        QCOMPARE(joinerTold.sent[round],
+                 spelled(QStringLiteral("ROLL %1 %2;").arg(round).arg(bob), key));
     }
     QCOMPARE(lines[rounds + 1],
              QStringLiteral("score: alice %1, bob %2").arg(aliceWins).arg(bobWins));
     QCOMPARE(lines[rounds + 2], aliceWins > bobWins   ? QStringLiteral("winner: alice")
                                 : bobWins > aliceWins ? QStringLiteral("winner: bob")
                                                       : QStringLiteral("winner: none, a draw"));
-    QCOMPARE(hostTold.sent.last(), QStringLiteral("BYE;"));
-    QCOMPARE(joinerTold.sent.last(), QStringLiteral("BYE;"));
+    QCOMPARE(hostTold.sent.last(), spelled(QStringLiteral("BYE;"), key));
+    QCOMPARE(joinerTold.sent.last(), spelled(QStringLiteral("BYE;"), key));
 
-    // Each side took in exactly what the other sent, and every byte is of the message set.
+    // Each side took in exactly what the other sent, and every byte is of the message set
+    // and none the relay would scramble into a line feed.
     QCOMPARE(hostTold.received, joinerTold.sent);
     QCOMPARE(joinerTold.received, hostTold.sent);
-    for (const QString &message : hostTold.sent + joinerTold.sent)
+    for (const QString &message : hostTold.sent + joinerTold.sent) {
         QVERIFY2(messageShape.match(message).hasMatch(), qPrintable(message));
+        QVERIFY2(!message.contains(forbiddenUnder(key)), qPrintable(message));
+    }
 }
 
 void TestZvgame::joinerWaitsForALateHost()
@@ -287,36 +329,49 @@ void TestZvgame::hostilePeer_data()
     QTest::addColumn<bool>("hangUp");
     // Empty: the match is played to the end.
     QTest::addColumn<QString>("complaint");
+    QTest::addColumn<int>("key");
 
     const QByteArray match = "HOST Zed 1;ROLL 1 3;BYE;";
     QList<QByteArray> byteByByte;
     for (const char byte : match)
         byteByByte.append(QByteArray(1, byte));
-    QTest::newRow("a whole match in one read") << QList<QByteArray>{match} << false << "";
-    QTest::newRow("a match byte by byte") << byteByByte << false << "";
-    QTest::newRow("a message without end")
-        << QList<QByteArray>{"HOST ", QByteArray(400, 'A')} << false << "longer than";
-    QTest::newRow("a line feed") << QList<QByteArray>{"HOST Zed 1\n;"} << false << "0x0a";
-    QTest::newRow("a carriage return") << QList<QByteArray>{"HOST Zed 1;\r"} << false << "0x0d";
+    QTest::newRow("a whole match in one read")
+        << QList<QByteArray>{match} << false << "" << configuredKey;
+    QTest::newRow("a match byte by byte") << byteByByte << false << "" << configuredKey;
+    QTest::newRow("a message without end") << QList<QByteArray>{"HOST ", QByteArray(400, 'A')}
+                                           << false << "longer than" << configuredKey;
+    QTest::newRow("a line feed") << QList<QByteArray>{"HOST Zed 1\n;"} << false << "0x0a"
+                                 << configuredKey;
+    QTest::newRow("a carriage return")
+        << QList<QByteArray>{"HOST Zed 1;\r"} << false << "0x0d" << configuredKey;
     QTest::newRow("an unknown message")
-        << QList<QByteArray>{"HELLO;"} << false << "unknown message";
-    QTest::newRow("a bad name") << QList<QByteArray>{"HOST Z-41d 1;"} << false << "bad player name";
+        << QList<QByteArray>{"HELLO;"} << false << "unknown message" << configuredKey;
+    QTest::newRow("a bad name") << QList<QByteArray>{"HOST Z-41d 1;"} << false << "bad player name"
+                                << configuredKey;
     QTest::newRow("a roll before the greeting")
-        << QList<QByteArray>{"ROLL 1 3;"} << false << "before its greeting";
+        << QList<QByteArray>{"ROLL 1 3;"} << false << "before its greeting" << configuredKey;
     QTest::newRow("a joiner's greeting")
-        << QList<QByteArray>{"JOIN Zed;"} << false << "greeting to the joiner";
-    QTest::newRow("a second greeting")
-        << QList<QByteArray>{"HOST Zed 3;HOST Zed 3;"} << false << "second greeting";
+        << QList<QByteArray>{"JOIN Zed;"} << false << "greeting to the joiner" << configuredKey;
+    QTest::newRow("a second greeting") << QList<QByteArray>{"HOST Zed 3;HOST Zed 3;"} << false
+                                       << "second greeting" << configuredKey;
     QTest::newRow("a roll of seven")
-        << QList<QByteArray>{"HOST Zed 2;ROLL 1 7;"} << false << "bad roll";
+        << QList<QByteArray>{"HOST Zed 2;ROLL 1 7;"} << false << "bad roll" << configuredKey;
     QTest::newRow("a roll out of turn")
-        << QList<QByteArray>{"HOST Zed 3;ROLL 2 3;"} << false << "out of turn";
-    QTest::newRow("a goodbye before the end")
-        << QList<QByteArray>{"HOST Zed 2;ROLL 1 3;BYE;"} << false << "goodbye before";
+        << QList<QByteArray>{"HOST Zed 3;ROLL 2 3;"} << false << "out of turn" << configuredKey;
+    QTest::newRow("a goodbye before the end") << QList<QByteArray>{"HOST Zed 2;ROLL 1 3;BYE;"}
+                                              << false << "goodbye before" << configuredKey;
     QTest::newRow("leaving in the middle")
-        << QList<QByteArray>{"HOST Zed 3;ROLL 1 3;"} << true << "left the match";
+        << QList<QByteArray>{"HOST Zed 3;ROLL 1 3;"} << true << "left the match" << configuredKey;
     QTest::newRow("leaving before greeting")
-        << QList<QByteArray>{} << true << "left before the match began";
+        << QList<QByteArray>{} << true << "left before the match began" << configuredKey;
+    QTest::newRow("a match spelled under a key forbidding 'O'")
+        << QList<QByteArray>{"H.ST Zed 1;R.LL 1 3;BYE;"} << false << "" << keyForbidding('O');
+    QTest::newRow("the letter a key forbids")
+        << QList<QByteArray>{"HOST Zed 1;"} << false << "0x4f" << keyForbidding('O');
+    QTest::newRow("a match spelled under a key forbidding ';'")
+        << QList<QByteArray>{"HOST Zed 1.ROLL 1 3.BYE."} << false << "" << keyForbidding(';');
+    QTest::newRow("the terminator a key forbids")
+        << QList<QByteArray>{"HOST Zed 1;"} << false << "0x3b" << keyForbidding(';');
 }
 
 void TestZvgame::hostilePeer()
@@ -324,11 +379,12 @@ void TestZvgame::hostilePeer()
     QFETCH(QList<QByteArray>, writes);
     QFETCH(bool, hangUp);
     QFETCH(QString, complaint);
+    QFETCH(int, key);
     TestEnvironment environment;
     QTcpServer peer;
     QVERIFY(peer.listen(QHostAddress::LocalHost, 0));
     const QString config = writeGameConfig(environment, QStringLiteral("joiner.conf"),
-                                           peer.serverPort(), freeLoopbackPort());
+                                           peer.serverPort(), freeLoopbackPort(), key);
     QProcess game;
     const auto stop = qScopeGuard([&] {
         game.kill();
@@ -353,9 +409,13 @@ void TestZvgame::hostilePeer()
     const QByteArray output = told(game);
     if (complaint.isEmpty()) {
         QVERIFY2(game.exitCode() == 0, output.constData());
-        QVERIFY(QRegularExpression(QStringLiteral("^JOIN bob;ROLL 1 [1-6];BYE;$"))
-                    .match(QString::fromLatin1(readToTheEnd(*socket)))
-                    .hasMatch());
+        const QString reply = QString::fromLatin1(readToTheEnd(*socket));
+        const QRegularExpression expected(
+            QLatin1Char('^') +
+            QRegularExpression::escape(spelled(QStringLiteral("JOIN bob;ROLL 1 "), key)) +
+            QStringLiteral("[1-6]") +
+            QRegularExpression::escape(spelled(QStringLiteral(";BYE;"), key)) + QLatin1Char('$'));
+        QVERIFY2(expected.match(reply).hasMatch(), qPrintable(reply));
     } else {
         QVERIFY2(game.exitCode() != 0, output.constData());
         QVERIFY2(output.contains(complaint.toUtf8()), output.constData());

@@ -53,7 +53,7 @@ void DiceMatch::play(QTcpSocket *socket)
         socket->deleteLater();
         return;
     }
-    m_channel = new MessageChannel(socket, this);
+    m_channel = new MessageChannel(socket, m_settings.scrambleKey, this);
     connect(m_channel, &MessageChannel::messageArrived, this, &DiceMatch::handle);
     connect(m_channel, &MessageChannel::faulted, this, &DiceMatch::fail);
     connect(m_channel, &MessageChannel::peerLeft, this, [this] {
@@ -63,7 +63,8 @@ void DiceMatch::play(QTcpSocket *socket)
     connect(m_channel, &MessageChannel::closed, this, &DiceMatch::announceEnd);
     using namespace DiceWire;
     send(encode(m_settings.hosting ? hostGreeting(m_settings.playerName, m_rounds)
-                                   : joinGreeting(m_settings.playerName)));
+                                   : joinGreeting(m_settings.playerName),
+                m_settings.scrambleKey));
     m_idleTimer.start(idleLimitMs);
     m_channel->readPending();
 }
@@ -81,13 +82,13 @@ void DiceMatch::send(const QByteArray &message)
 
 void DiceMatch::handle(const QByteArray &body)
 {
-    emit messageReceived(body + DiceWire::terminator);
+    emit messageReceived(body + DiceWire::terminator(m_settings.scrambleKey));
     m_idleTimer.start(idleLimitMs);
     const auto refuse = [this](const QString &what) {
         fail(QStringLiteral("the other player sent %1").arg(what));
     };
     QString error;
-    const auto message = DiceWire::decode(body, &error);
+    const auto message = DiceWire::decode(body, m_settings.scrambleKey, &error);
     if (!message)
         return refuse(error);
 
@@ -140,7 +141,7 @@ void DiceMatch::rollOwnDie()
         return;
     const int value = int(QRandomGenerator::global()->bounded(1, 7));
     m_ownRolls.append(value);
-    send(DiceWire::encode(DiceWire::roll(int(m_ownRolls.size()), value)));
+    send(DiceWire::encode(DiceWire::roll(int(m_ownRolls.size()), value), m_settings.scrambleKey));
     resolveRounds();
 }
 
@@ -167,7 +168,7 @@ void DiceMatch::resolveRounds()
     if (m_resolved == m_rounds) {
         if (!m_byeSent) {
             m_byeSent = true;
-            send(DiceWire::encode(DiceWire::goodbye()));
+            send(DiceWire::encode(DiceWire::goodbye(), m_settings.scrambleKey));
         }
         finishIfDone();
     } else if (m_ownRolls.size() == m_resolved && !m_rollTimer.isActive()) {

@@ -26,6 +26,9 @@ struct MatchSettings
     int rounds = 5;
     // The pause before each of this side's rolls, so that a player can watch.
     int roundDelayMs = 0;
+    // The lobby's, which both copies read: the messages avoid the byte its relay would
+    // scramble into a line feed.
+    quint16 scrambleKey = 0;
 };
 
 // One dice duel over a connection to the other copy: greetings, then each round both sides
@@ -53,7 +56,7 @@ public:
 signals:
     void started(const QString &hostName, const QString &joinerName, int rounds);
     void roundPlayed(int round, int hostRoll, int joinerRoll);
-    // Whole messages, terminator included.
+    // Whole messages, terminator included, as spelled on the wire.
     void messageSent(const QByteArray &message);
     void messageReceived(const QByteArray &message);
     // Emitted once. finished: the match was played to the end and both said goodbye.

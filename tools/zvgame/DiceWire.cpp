@@ -37,9 +37,45 @@ std::optional<int> number(const QByteArray &text, int low, int high)
     return value;
 }
 
+// The symbols of the plain spelling, the terminator included.
+bool isPlainSymbol(char byte)
+{
+    return isAsciiLetterOrDigit(byte) || byte == ' ' || byte == escapeMark ||
+           byte == plainTerminator;
+}
+
+char toWire(char plain, char forbidden)
+{
+    return plain == forbidden ? standIn : plain;
+}
+
+// The plain symbol a received byte spells, or nothing for a byte no message may hold.
+std::optional<char> fromWire(char byte, char forbidden)
+{
+    if (byte == forbidden)
+        return std::nullopt;
+    if (byte == standIn)
+        return isPlainSymbol(forbidden) ? std::optional<char>(forbidden) : std::nullopt;
+    if (isPlainSymbol(byte))
+        return byte;
+    return std::nullopt;
+}
+
+bool isBodyByte(char byte, char forbidden)
+{
+    const auto plain = fromWire(byte, forbidden);
+    return plain && *plain != plainTerminator;
+}
+
+QString byteProblem(char byte)
+{
+    return QStringLiteral("a byte no message may hold (0x%1)")
+        .arg(uint(static_cast<unsigned char>(byte)), 2, 16, QLatin1Char('0'));
+}
+
 QString printable(QByteArrayView body)
 {
-    // Only called on bodies takeMessages let through, which hold no control bytes.
+    // Only called on bodies whose every byte is a message byte, so no control bytes.
     const QByteArray text =
         body.size() > 40 ? body.first(40).toByteArray() + "..." : body.toByteArray();
     return QString::fromLatin1(text);
@@ -47,9 +83,19 @@ QString printable(QByteArrayView body)
 
 } // namespace
 
-bool isMessageByte(char byte)
+char forbiddenByte(quint16 scrambleKey)
 {
-    return isAsciiLetterOrDigit(byte) || byte == ' ' || byte == escapeMark;
+    return char('\n' ^ (scrambleKey >> 8));
+}
+
+char terminator(quint16 scrambleKey)
+{
+    return toWire(plainTerminator, forbiddenByte(scrambleKey));
+}
+
+bool isMessageByte(char byte, quint16 scrambleKey)
+{
+    return isBodyByte(byte, forbiddenByte(scrambleKey));
 }
 
 QString nameProblem(const QString &name)
@@ -131,7 +177,7 @@ Message goodbye()
     return {Kind::Bye, {}, 0, 0, 0};
 }
 
-QByteArray encode(const Message &message)
+QByteArray encode(const Message &message, quint16 scrambleKey)
 {
     QByteArray body;
     switch (message.kind) {
@@ -149,17 +195,33 @@ QByteArray encode(const Message &message)
         body = "BYE";
         break;
     }
-    return body + terminator;
+    body += plainTerminator;
+    const char forbidden = forbiddenByte(scrambleKey);
+    for (char &byte : body)
+        byte = toWire(byte, forbidden);
+    return body;
 }
 
-std::optional<Message> decode(QByteArrayView body, QString *error)
+std::optional<Message> decode(QByteArrayView body, quint16 scrambleKey, QString *error)
 {
+    const char forbidden = forbiddenByte(scrambleKey);
+    QByteArray plain;
+    plain.reserve(body.size());
+    for (const char byte : body) {
+        if (!isBodyByte(byte, forbidden)) {
+            // Not quoted: the body may hold control bytes.
+            if (error)
+                *error = byteProblem(byte);
+            return std::nullopt;
+        }
+        plain.append(*fromWire(byte, forbidden));
+    }
     const auto fail = [&](const QString &why) -> std::optional<Message> {
         if (error)
             *error = QStringLiteral("%1 in \"%2\"").arg(why, printable(body));
         return std::nullopt;
     };
-    const QList<QByteArray> words = body.toByteArray().split(' ');
+    const QList<QByteArray> words = plain.split(' ');
     const QByteArray &word = words.front();
     if (word == "HOST" && words.size() == 3) {
         const auto name = decodeName(words[1]);
@@ -188,18 +250,20 @@ std::optional<Message> decode(QByteArrayView body, QString *error)
     return fail(QStringLiteral("an unknown message"));
 }
 
-bool takeMessages(QByteArray &buffer, QList<QByteArray> *bodies, QString *error)
+bool takeMessages(QByteArray &buffer, quint16 scrambleKey, QList<QByteArray> *bodies,
+                  QString *error)
 {
+    const char forbidden = forbiddenByte(scrambleKey);
+    const char end = toWire(plainTerminator, forbidden);
     qsizetype start = 0;
     for (qsizetype i = 0; i < buffer.size(); ++i) {
         const char byte = buffer.at(i);
-        if (byte == terminator) {
+        if (byte == end) {
             bodies->append(buffer.mid(start, i - start));
             start = i + 1;
-        } else if (!isMessageByte(byte)) {
+        } else if (!isBodyByte(byte, forbidden)) {
             if (error)
-                *error = QStringLiteral("a byte no message may hold (0x%1)")
-                             .arg(uint(static_cast<unsigned char>(byte)), 2, 16, QLatin1Char('0'));
+                *error = byteProblem(byte);
             return false;
         } else if (i - start + 1 > maxMessageSize) {
             if (error)

@@ -16,8 +16,8 @@ QString failure(const QString &reason);
 } // namespace MatchText
 
 // The match written down as it goes: one line per event in FILE, and every message sent
-// and received, exactly, in FILE.wire. Each line is flushed, so a match cut short leaves
-// what happened up to then.
+// and received, exactly as it went over the wire, in FILE.wire. Each line is flushed, so a
+// match cut short leaves what happened up to then.
 class MatchTranscript
 {
 public:

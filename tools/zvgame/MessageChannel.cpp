@@ -9,8 +9,8 @@ constexpr qint64 readChunk = 4096;
 constexpr int closeLimitMs = 3000;
 } // namespace
 
-MessageChannel::MessageChannel(QTcpSocket *socket, QObject *parent)
-    : QObject(parent), m_socket(socket)
+MessageChannel::MessageChannel(QTcpSocket *socket, quint16 scrambleKey, QObject *parent)
+    : QObject(parent), m_socket(socket), m_scrambleKey(scrambleKey)
 {
     socket->setParent(this);
     socket->setReadBufferSize(readChunk);
@@ -38,7 +38,7 @@ void MessageChannel::readPending()
         m_pending += m_socket->read(readChunk);
         QList<QByteArray> bodies;
         QString error;
-        const bool whole = DiceWire::takeMessages(m_pending, &bodies, &error);
+        const bool whole = DiceWire::takeMessages(m_pending, m_scrambleKey, &bodies, &error);
         for (const QByteArray &body : std::as_const(bodies)) {
             if (m_stopped)
                 return;

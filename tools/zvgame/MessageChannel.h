@@ -5,15 +5,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-// The connection to the other copy, cut into messages. The other side is not trusted: the
-// socket buffers at most one chunk, and the first fault in the stream (a byte no message
-// holds, a message without end) stops all reading.
+// The connection to the other copy, cut into messages as spelled under the scramble key.
+// The other side is not trusted: the socket buffers at most one chunk, and the first fault
+// in the stream (a byte no message holds, a message without end) stops all reading.
 class MessageChannel : public QObject
 {
     Q_OBJECT
 public:
     // Takes the socket over.
-    explicit MessageChannel(QTcpSocket *socket, QObject *parent = nullptr);
+    MessageChannel(QTcpSocket *socket, quint16 scrambleKey, QObject *parent = nullptr);
 
     // Delivers what already arrived, for a receiver connected after the socket was read.
     void readPending();
@@ -37,6 +37,7 @@ private:
     void finishClosing();
 
     QTcpSocket *m_socket;
+    quint16 m_scrambleKey;
     QByteArray m_pending;
     bool m_stopped = false;
     bool m_closing = false;

@@ -82,8 +82,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    DiceMatch match(
-        {options.playerName, options.hosting, options.rounds, windowed ? windowRoundDelayMs : 0});
+    DiceMatch match({options.playerName, options.hosting, options.rounds,
+                     windowed ? windowRoundDelayMs : 0, config.scrambleKey});
     PeerConnector connector;
     QObject::connect(&connector, &PeerConnector::connected, &match, &DiceMatch::play);
     QObject::connect(&connector, &PeerConnector::failed, &match, &DiceMatch::abandon);
