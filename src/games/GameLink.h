@@ -17,6 +17,8 @@ public:
 
     // Listens on 127.0.0.1 only; false when the port is taken.
     bool listen(quint16 port);
+    // Listens again on the port it last listened on.
+    bool listenAgain() { return listen(m_port); }
     void stopListening();
     bool isListening() const;
     // A game is connected now.

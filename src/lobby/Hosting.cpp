@@ -363,10 +363,11 @@ void Hosting::Sock11Info()
     ui.image_connection->show();
     emit relayStopRequested();
     ui.label_ingame->clear();
-    if (state.loggedInThisRun)
+    // Before the first login nothing was announced, and the link stays closed until the
+    // player restores the sockets (a game that ran then was none of this lobby's).
+    if (state.loggedInThisRun) {
         quarn->SendDeleteGame(quarn->CurrentUser().Name);
-    // Listening again in any case: a link left closed would count as a game running for
-    // the rest of the run, refusing every join and invitation.
-    m_gameLink->listen(LobbyConfig::instance().gameLinkPort);
+        m_gameLink->listenAgain();
+    }
     m_answeredJoiners.clear();
 }

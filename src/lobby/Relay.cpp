@@ -187,6 +187,12 @@ void Relay::attachSocket(int index, QTcpSocket *socket)
     socket->setProperty("slot", index);
     connect(socket, &QTcpSocket::readyRead, this, [this, index] { tempSockRead(index); });
     connect(socket, &QTcpSocket::disconnected, this, [this, index] { tempsockDisconnect(index); });
+    // A connection that never came up (no game listening) reports no disconnect: end the
+    // slot here, or it stays taken for good.
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, index, socket] {
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            tempsockClosed(index);
+    });
 }
 
 void Relay::sendToPeer(const QString &peer, const QString &payload)
@@ -251,7 +257,7 @@ void Relay::tempSockRead(int index)
         const QByteArray bytes = slot.socket->read(readChunk);
         if (bytes.isEmpty())
             break;
-        if (bytes.contains('\n') || bytes.contains(char(m_lineFeedByte)))
+        if (bytes.contains(char(m_lineFeedByte)))
             qCWarning(relayLog,
                       "A game sent a byte that cannot travel inside a line; it reaches %s "
                       "changed",
@@ -300,7 +306,7 @@ void Relay::closeSlotsOf(const QString &name)
 void Relay::RestoreSockets1Click()
 {
     stopListening();
-    hosting.gameLink().listen(LobbyConfig::instance().gameLinkPort);
+    hosting.gameLink().listenAgain();
 }
 
 void Relay::button_cannothostClick()

@@ -287,11 +287,14 @@ void RawClient::send(const QString &plain)
 QStringList RawClient::lines()
 {
     m_pending += m_socket.readAll();
+    // One pass over what came in: a burst of relayed data brings megabytes at a time.
+    qsizetype start = 0;
     qsizetype at;
-    while ((at = m_pending.indexOf('\n')) >= 0) {
-        m_lines.append(fromWire(Decrypt(m_pending.left(at), testKey)));
-        m_pending.remove(0, at + 1);
+    while ((at = m_pending.indexOf('\n', start)) >= 0) {
+        m_lines.append(fromWire(Decrypt(m_pending.mid(start, at - start), testKey)));
+        start = at + 1;
     }
+    m_pending.remove(0, start);
     return m_lines;
 }
 

@@ -7,7 +7,8 @@
 #include <QTimer>
 
 ClientConnection::ClientConnection(quint64 id, QTcpSocket *socket, LobbyServer &server)
-    : Peer(id), m_server(server), m_socket(socket)
+    : Peer(id), m_server(server), m_socket(socket),
+      m_relayBudget(server.settings().relayBurstBytes, server.settings().relayBytesPerSecond)
 {
     socket->setParent(this);
     socket->setReadBufferSize(ReadBufferSize);
@@ -127,26 +128,63 @@ void ClientConnection::handleLine(const QByteArray &scrambled)
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     // The keep-alive answer is never limited: dropping it would drop the client.
     const bool pingAnswer = line == QLatin1String("PING|") || line == QLatin1String("PING");
-    if (!pingAnswer && !m_rate.take(now)) {
-        // A flood ends once the client has kept within the limit for a while; until then the
-        // dropped lines add up, whatever got through in between.
-        if (now - m_lastDropMs > FloodQuietMs) {
-            m_droppedInFlood = 0;
-            ServerLog::warning(
-                QStringLiteral("%1 %2 is flooding; lines dropped").arg(m_address, name));
-            deliver(OutLine(
-                QStringLiteral("ERROR|You are sending too fast; some of your messages were not "
-                               "delivered.")));
+    if (!pingAnswer) {
+        if (isRelayToPartner(line)) {
+            if (!m_relayBudget.take(now, double(scrambled.size()))) {
+                relayDataDropped(now);
+                return;
+            }
+        } else if (!m_rate.take(now)) {
+            lineDropped(now);
+            return;
         }
-        m_lastDropMs = now;
-        if (++m_droppedInFlood > MaxDroppedInFlood) {
-            closeSession(QStringLiteral("Disconnected for flooding the server."));
-            ServerLog::warning(
-                QStringLiteral("%1 %2 disconnected for flooding").arg(m_address, name));
-        }
-        return;
     }
     m_server.handleLine(*this, line);
+}
+
+// Relayed game data ("SEND|DATASEND|name|payload") to a player this client plays with. Relay
+// data to anybody else is an ordinary line, so that it cannot flood a stranger.
+bool ClientConnection::isRelayToPartner(const QString &line) const
+{
+    const QLatin1String head("SEND|DATASEND|");
+    if (!loggedIn || !line.startsWith(head))
+        return false;
+    // Only as far as the end of the name.
+    const qsizetype end = line.indexOf(QLatin1Char('|'), head.size());
+    if (end < 0)
+        return false;
+    return m_server.playTogether(*this, line.sliced(head.size(), end - head.size()));
+}
+
+void ClientConnection::lineDropped(qint64 now)
+{
+    // A flood ends once the client has kept within the limit for a while; until then the
+    // dropped lines add up, whatever got through in between.
+    if (now - m_lastDropMs > FloodQuietMs) {
+        m_droppedInFlood = 0;
+        ServerLog::warning(QStringLiteral("%1 %2 is flooding; lines dropped").arg(m_address, name));
+        deliver(OutLine(QStringLiteral("ERROR|You are sending too fast; some of your messages were "
+                                       "not delivered.")));
+    }
+    m_lastDropMs = now;
+    if (++m_droppedInFlood > MaxDroppedInFlood) {
+        closeSession(QStringLiteral("Disconnected for flooding the server."));
+        ServerLog::warning(QStringLiteral("%1 %2 disconnected for flooding").arg(m_address, name));
+    }
+}
+
+void ClientConnection::relayDataDropped(qint64 now)
+{
+    // One notice per spell of dropping, as for the line limit; never a disconnect: a game
+    // that outruns the budget has harmed nobody but itself, and the receiver's unsent-output
+    // bound still guards the server's memory.
+    if (now - m_lastRelayDropMs > FloodQuietMs) {
+        ServerLog::warning(QStringLiteral("%1 %2 is relaying game data too fast; data dropped")
+                               .arg(m_address, name));
+        deliver(OutLine(QStringLiteral("ERROR|You are sending game data too fast; some of it was "
+                                       "not delivered.")));
+    }
+    m_lastRelayDropMs = now;
 }
 
 void ClientConnection::onDisconnected()

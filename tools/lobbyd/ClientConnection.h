@@ -10,9 +10,9 @@
 class LobbyServer;
 
 // One client on a TCP socket: cuts the byte stream into lines, descrambles them, applies the
-// line-length bound and the rate limit, and hands each line to the server. Outgoing lines are
-// written straight to the socket; a client that stops reading is dropped before its unsent
-// data can eat the server's memory.
+// line-length bound and the rate limits (lines, and bytes of relayed game data), and hands each
+// line to the server. Outgoing lines are written straight to the socket; a client that stops
+// reading is dropped before its unsent data can eat the server's memory.
 class ClientConnection : public QObject, public Peer
 {
     Q_OBJECT
@@ -24,7 +24,9 @@ public:
     static constexpr qint64 ReadBufferSize = 256 * 1024;
     // Unsent bytes beyond which the client counts as stalled and is dropped.
     static constexpr qint64 MaxPendingOutput = 8 * 1024 * 1024;
-    // The rate limit: a burst of this many lines, then this many a second.
+    // The rate limit: a burst of this many lines, then this many a second. Relayed game data
+    // between players of one game counts against the relay's byte budget instead (the
+    // server's settings).
     static constexpr double RateBurst = 200;
     static constexpr double RatePerSecond = 50;
     // Lines dropped by the rate limit in one flood before the client is disconnected; a flood
@@ -56,6 +58,9 @@ public:
 private:
     void readInput();
     void handleLine(const QByteArray &scrambled);
+    bool isRelayToPartner(const QString &line) const;
+    void lineDropped(qint64 now);
+    void relayDataDropped(qint64 now);
     void onDisconnected();
 
     LobbyServer &m_server;
@@ -69,4 +74,6 @@ private:
     RateLimiter m_rate{RateBurst, RatePerSecond};
     int m_droppedInFlood = 0;
     qint64 m_lastDropMs = 0;
+    RateLimiter m_relayBudget;
+    qint64 m_lastRelayDropMs = 0;
 };

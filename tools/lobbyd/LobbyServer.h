@@ -35,6 +35,15 @@ public:
         // A connection that has not logged in by then is closed.
         double loginTimeoutSeconds = 60;
         PasswordHash::Cost hashCost = PasswordHash::Cost::Interactive;
+        // Game data relayed between players of one game is not held to the chat line limit
+        // (a game sends hundreds of lines a second) but to a byte budget of its own per
+        // client: a burst of relayBurstBytes, then relayBytesPerSecond. 32 MiB/s carries a
+        // 20 MB/s game with half as much again to spare for the line framing and for catching
+        // up after a pause, while one client still cannot make the server copy more than that
+        // for it. The burst is half the unsent output a receiver may fall behind by, so a full
+        // burst alone cannot get its receiver dropped as stalled.
+        double relayBurstBytes = 4.0 * 1024 * 1024;
+        double relayBytesPerSecond = 32.0 * 1024 * 1024;
     };
 
     static constexpr int MaxFailedLogins = 5;
@@ -45,6 +54,7 @@ public:
 
     bool listen(QString *error);
     quint16 port() const;
+    const Settings &settings() const { return m_settings; }
     quint16 scrambleKey() const { return m_settings.scrambleKey; }
 
     void setCatalogue(const Catalogue &catalogue) { m_catalogue = catalogue; }
@@ -59,6 +69,9 @@ public:
     void sessionEnded(Peer &peer);
     void connectionGone(ClientConnection &connection);
     void overlongLine(ClientConnection &connection);
+    // Whether `from` and the named player play together, so that relayed game data between
+    // them runs under the relay's byte budget instead of the line limit.
+    bool playTogether(const Peer &from, const QString &name) const;
 
     // The simulated players of the demo come in through here; they need no password.
     void admitSimulated(Peer &peer, const Account &account);

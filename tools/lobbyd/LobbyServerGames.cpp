@@ -119,3 +119,20 @@ void LobbyServer::onDeleteGame(Peer &peer, QString &rest)
     else
         leaveGame(peer);
 }
+
+// Two players play together when one of them hosts the game the other sits in. A player only
+// sits in a game when the host answers his JOIN, and the answer that points him at the relay
+// seats him in the same step, so no relayed data comes before that: a JOIN still waiting for
+// its answer earns nothing, or a stranger could buy himself the relay's budget towards any host
+// with one line. Two players who both joined the same host do not count either: relayed
+// traffic runs between the host and each of his players.
+bool LobbyServer::playTogether(const Peer &from, const QString &name) const
+{
+    const Peer *target = findOnline(name);
+    if (!from.loggedIn || !target || target == &from)
+        return false;
+    const auto hostsGameOf = [](const Peer &host, const Peer &player) {
+        return host.hosting && player.game == host.game;
+    };
+    return hostsGameOf(from, *target) || hostsGameOf(*target, from);
+}

@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-// A token bucket: a burst of `capacity` lines, then `perSecond` lines a second.
+// A token bucket: a burst of `capacity` units, then `perSecond` units a second. The units are
+// lines for the chat limit and bytes for relayed game data.
 class RateLimiter
 {
 public:
@@ -11,15 +12,15 @@ public:
     {
     }
 
-    // Takes one token at time nowMs; false when the bucket is empty.
-    bool take(qint64 nowMs)
+    // Takes `amount` tokens at time nowMs; false (and nothing taken) when too few are left.
+    bool take(qint64 nowMs, double amount = 1.0)
     {
         if (m_lastMs != 0 && nowMs > m_lastMs)
             m_tokens = qMin(m_capacity, m_tokens + double(nowMs - m_lastMs) * m_perSecond / 1000.0);
         m_lastMs = nowMs;
-        if (m_tokens < 1.0)
+        if (m_tokens < amount)
             return false;
-        m_tokens -= 1.0;
+        m_tokens -= amount;
         return true;
     }
 

@@ -2,6 +2,7 @@
 #include "AccountStore.h"
 #include "AdminConsole.h"
 #include "Catalogue.h"
+#include "ClientConnection.h"
 #include "DemoWorld.h"
 #include "LobbyConfig.h"
 #include "LobbyServer.h"
@@ -60,6 +61,20 @@ bool readSeconds(const QCommandLineParser &parser, const QString &option, double
     if (!ok || value <= 0 || value > 86400)
         return false;
     *seconds = value;
+    return true;
+}
+
+constexpr qint64 MaxRelayBytes = qint64(1) << 30;
+
+bool readBytes(const QCommandLineParser &parser, const QString &option, qint64 least, double *bytes)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const qint64 value = parser.value(option).toLongLong(&ok);
+    if (!ok || value < least || value > MaxRelayBytes)
+        return false;
+    *bytes = double(value);
     return true;
 }
 
@@ -124,6 +139,12 @@ int main(int argc, char *argv[])
         {"ping-interval", "Seconds between keep-alive PINGs (default 60).", "SECONDS"},
         {"ping-timeout", "Seconds a client has to answer a PING (default 30).", "SECONDS"},
         {"stats-interval", "Seconds between SERVERSTATS messages (default 300).", "SECONDS"},
+        {"relay-burst",
+         "Bytes of relayed game data a player may send to his game's host or players at once "
+         "(default 4194304).",
+         "BYTES"},
+        {"relay-rate", "Bytes a second of relayed game data after the burst (default 33554432).",
+         "BYTES"},
         {"log-level", "error, warning, info (default) or debug.", "LEVEL"},
         {"hash-cost",
          "Password hashing cost: interactive (default), moderate, or minimum (tests and "
@@ -194,6 +215,14 @@ int main(int argc, char *argv[])
         !readSeconds(parser, QStringLiteral("ping-timeout"), &settings.pingTimeoutSeconds) ||
         !readSeconds(parser, QStringLiteral("stats-interval"), &settings.statsIntervalSeconds))
         return usage(parser, QStringLiteral("times are seconds above 0, at most a day"));
+    // The burst must hold the longest line, or relayed data of that length could never pass.
+    if (!readBytes(parser, QStringLiteral("relay-burst"), ClientConnection::MaxLineLength,
+                   &settings.relayBurstBytes) ||
+        !readBytes(parser, QStringLiteral("relay-rate"), 1, &settings.relayBytesPerSecond))
+        return usage(parser, QStringLiteral("--relay-burst must be %1 to %2 bytes, --relay-rate 1 "
+                                            "to %2")
+                                 .arg(ClientConnection::MaxLineLength)
+                                 .arg(MaxRelayBytes));
     if (parser.isSet(QStringLiteral("hash-cost")) &&
         !PasswordHash::parseCost(parser.value(QStringLiteral("hash-cost")), &settings.hashCost))
         return usage(parser, QStringLiteral("unknown hash cost"));
