@@ -916,11 +916,16 @@ void TestHosting::gameLinkClosesBeforeAnyLogin()
     QVERIFY(lobby.hosting().gameRunning());
     game->disconnectFromHost();
     QTRY_VERIFY(!lobby.hosting().gameLink().isConnected());
-    QTRY_VERIFY(lobby.hosting().gameLink().isListening());
-    QVERIFY(!lobby.hosting().gameRunning());
+    // The buttons and texts go back, but before any login the link stays closed...
     QVERIFY(!ui.button_host->isHidden());
     QVERIFY(privateButton(lobby)->isHidden());
+    QVERIFY(!lobby.hosting().gameLink().isListening());
+    QVERIFY(lobby.hosting().gameRunning());
     QVERIFY(m_prompts->messages.isEmpty());
+    // ... until the player restores the sockets.
+    ui.menu_restoresocket->trigger();
+    QVERIFY(lobby.hosting().gameLink().isListening());
+    QVERIFY(!lobby.hosting().gameRunning());
 }
 
 // ---- invitations ----
