@@ -118,6 +118,8 @@ inline const LobbyUi &widgetsOf(const QWidget &lobby)
     find(ui.Label6, "Label6");
     find(ui.button_ladder, "button_ladder");
     find(ui.button_host, "button_host");
+    find(ui.button_private, "button_private");
+    find(ui.button_cannothost, "button_cannothost");
     find(ui.image_connection, "image_connection");
     find(ui.panel_beginning, "panel_beginning");
     find(ui.memo_beginning, "memo_beginning");
