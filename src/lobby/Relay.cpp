@@ -27,6 +27,11 @@ namespace {
 Q_LOGGING_CATEGORY(relayLog, "zorvik.relay")
 
 const QString openPayload = QStringLiteral("OPEN");
+// While this much waits in the connection's send queue, the games' sockets are not read: the
+// games are slowed by their own connections instead of the lobby holding their bytes.
+constexpr qint64 maxQueuedBytes = 1024 * 1024;
+// What each game socket may hold unread meanwhile.
+constexpr qint64 gameReadBuffer = 256 * 1024;
 const QString closePayload = QStringLiteral("CLOSE");
 // A local game that stops reading may not make the lobby hold its peer's bytes without end.
 constexpr qint64 maxUnwrittenBytes = 16 * 1024 * 1024;
@@ -95,6 +100,7 @@ Relay::Relay(const LobbyContext &context, Hosting &hosting)
     connect(ui.button_cannothost, &QToolButton::clicked, this, &Relay::button_cannothostClick);
 
     connect(quarn, &TQuarnConnection::OnDatasendReceived, this, &Relay::quarnDatasendReceived);
+    connect(quarn, &TQuarnConnection::sendQueueFlushed, this, &Relay::resumeReads);
     connect(&hosting, &Hosting::assistedJoinStarted, this, &Relay::prepareAssistedJoin);
     connect(&hosting, &Hosting::relayStopRequested, this, &Relay::stopListening);
 }
@@ -185,6 +191,7 @@ void Relay::attachSocket(int index, QTcpSocket *socket)
     slot.socket = socket;
     socket->setParent(this);
     socket->setProperty("slot", index);
+    socket->setReadBufferSize(gameReadBuffer);
     connect(socket, &QTcpSocket::readyRead, this, [this, index] { tempSockRead(index); });
     connect(socket, &QTcpSocket::disconnected, this, [this, index] { tempsockDisconnect(index); });
     // A connection that never came up (no game listening) reports no disconnect: end the
@@ -254,6 +261,10 @@ void Relay::tempSockRead(int index)
 {
     Slot &slot = m_slots[size_t(index)];
     while (slot.socket && slot.socket->bytesAvailable() > 0) {
+        if (quarn->queuedBytes() > maxQueuedBytes) {
+            m_readsPaused = true; // resumed when the queue has room (resumeReads)
+            return;
+        }
         const QByteArray bytes = slot.socket->read(readChunk);
         if (bytes.isEmpty())
             break;
@@ -266,6 +277,16 @@ void Relay::tempSockRead(int index)
     }
 }
 
+void Relay::resumeReads()
+{
+    if (!m_readsPaused || quarn->queuedBytes() > maxQueuedBytes)
+        return;
+    m_readsPaused = false;
+    for (int index = 0; index < slotCount && !m_readsPaused; ++index)
+        if (m_slots[size_t(index)].open)
+            tempSockRead(index);
+}
+
 void Relay::tempsockDisconnect(int index)
 {
     tempsockClosed(index);
@@ -276,8 +297,12 @@ void Relay::tempsockClosed(int index)
     Slot &slot = m_slots[size_t(index)];
     if (!slot.open && slot.peer.isEmpty())
         return;
-    if (!slot.peer.isEmpty() && slot.open)
+    if (!slot.peer.isEmpty() && slot.open) {
+        // What the game wrote before it went still goes first, held back or not.
+        while (slot.socket && slot.socket->bytesAvailable() > 0)
+            sendToPeer(slot.peer, fromWire(slot.socket->read(readChunk)));
         sendToPeer(slot.peer, closePayload);
+    }
     slot.open = false;
     slot.peer.clear();
     if (slot.socket) {

@@ -45,6 +45,8 @@ public:
     // Both sides.
     void quarnDatasendReceived(const QString &Text, const QString &Id);
     void tempSockRead(int slot);
+    // The connection's queue has room again: the games' sockets are read again.
+    void resumeReads();
     void tempsockDisconnect(int slot);
     // The slot's socket closed ("Socket Closed").
     void tempsockClosed(int slot);
@@ -71,4 +73,5 @@ private:
     QWidget *panel_hosting = nullptr;
     PanelDrag *m_panelDrag = nullptr;
     unsigned char m_lineFeedByte; // the byte the scrambler turns into a line feed
+    bool m_readsPaused = false;
 };

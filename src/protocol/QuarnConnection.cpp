@@ -169,6 +169,7 @@ void TQuarnConnection::onSocketConnected()
     m_receiveBuffer.clear();
     m_consumed = 0;
     m_sendQueue.clear();
+    m_queuedBytes = 0;
     emit OnConnected();
 }
 
@@ -177,6 +178,7 @@ void TQuarnConnection::onSocketDisconnected()
     m_connectTimer.stop();
     m_flushTimer.stop();
     m_sendQueue.clear();
+    m_queuedBytes = 0;
     const bool wasActive = m_active;
     m_active = false;
     if (wasActive && !m_disconnecting)

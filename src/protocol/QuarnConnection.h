@@ -98,6 +98,8 @@ public:
     // Hands queued lines to the socket while it takes them. Runs from the pacing timer.
     void Flush();
     qsizetype queuedLineCount() const { return qsizetype(m_sendQueue.size()); }
+    // Bytes of the lines waiting in the queue (a relay stops reading its game while many wait).
+    qint64 queuedBytes() const { return m_queuedBytes; }
     // The socket counts as "would block" while more than this many bytes wait unsent.
     void setWriteBufferLimit(qint64 bytes) { m_writeBufferLimit = bytes; }
 
@@ -111,6 +113,8 @@ public:
     static QString socketErrorMessage(int code);
 
 signals:
+    // A flush handed lines to the socket (the queue may have room again).
+    void sendQueueFlushed();
     void OnAddSubject(const QString &Text);
     void OnAddUser(const QString &Text);
     void OnAddGame(const QString &Text);
@@ -246,7 +250,11 @@ private:
     TEncryptEvent m_onDecryptString;
 
     std::deque<QByteArray> m_sendQueue;
+    qint64 m_queuedBytes = 0;
     QTimer m_flushTimer;
     QTimer m_connectTimer;
-    qint64 m_writeBufferLimit = 256 * 1024;
+    // With the 20 ms pacing this bounds what the client sends: 512 KiB and a last line per
+    // flush is about 27 MB/s, room for relayed game data at 20 MB/s and still under the
+    // server's relay budget of 32 MiB/s, beyond which it drops data.
+    qint64 m_writeBufferLimit = 512 * 1024;
 };

@@ -26,6 +26,7 @@ void TQuarnConnection::SendLine(const QString &line)
         bytes.replace('\n', replacement);
     }
     bytes.append('\n');
+    m_queuedBytes += bytes.size();
     m_sendQueue.push_back(std::move(bytes));
     armFlushTimer();
 }
@@ -40,15 +41,20 @@ void TQuarnConnection::Flush()
 {
     if (m_sendQueue.empty() || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
+    bool handedOver = false;
     while (!m_sendQueue.empty() && m_socket &&
            m_socket->state() == QAbstractSocket::ConnectedState) {
         if (m_socket->bytesToWrite() > m_writeBufferLimit)
             break; // would block: the rest waits for the next flush
         if (m_socket->write(m_sendQueue.front()) < 0)
             break;
+        m_queuedBytes -= m_sendQueue.front().size();
         m_sendQueue.pop_front();
+        handedOver = true;
     }
     armFlushTimer();
+    if (handedOver)
+        emit sendQueueFlushed();
 }
 
 void TQuarnConnection::Login(const QString &name, const QString &password)

@@ -1,5 +1,6 @@
 #include "WireText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -23,6 +24,22 @@ constexpr std::array<char16_t, 256> makeDecodeTable()
 
 constexpr std::array<char16_t, 256> decodeTable = makeDecodeTable();
 
+// The byte of every character below encodeLimit, "?" where the code page has none; every
+// character from encodeLimit up has none either (the highest it holds is U+2122).
+constexpr char16_t encodeLimit = 0x2200;
+
+constexpr std::array<unsigned char, encodeLimit + 1> makeEncodeTable()
+{
+    std::array<unsigned char, encodeLimit + 1> table{};
+    for (int u = 0; u <= encodeLimit; ++u)
+        table[size_t(u)] = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? (unsigned char)u : '?';
+    for (int i = 0; i < 32; ++i)
+        table[highControls[size_t(i)]] = (unsigned char)(0x80 + i);
+    return table;
+}
+
+constexpr std::array<unsigned char, encodeLimit + 1> encodeTable = makeEncodeTable();
+
 } // namespace
 
 QChar wireChar(unsigned char byte)
@@ -35,10 +52,9 @@ int wireByte(QChar c)
     const char16_t u = c.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return u;
-    for (int i = 0; i < 32; ++i)
-        if (highControls[i] == u)
-            return 0x80 + i;
-    return -1;
+    // Only "?" itself, handled above, has "?" as its byte.
+    const unsigned char byte = encodeTable[std::min(u, encodeLimit)];
+    return byte == '?' ? -1 : byte;
 }
 
 namespace {
@@ -54,10 +70,10 @@ void widen(char16_t *out, QByteArrayView bytes)
         out[i] = in[i];
         high |= in[i];
     }
+    // Through the table without a branch: relayed game data has such bytes at random.
     if (high & 0x80) {
         for (qsizetype i = 0; i < n; ++i)
-            if ((in[i] & 0xE0) == 0x80)
-                out[i] = decodeTable[in[i]];
+            out[i] = decodeTable[in[i]];
     }
 }
 
@@ -84,17 +100,20 @@ void fromWireInto(QString &text, QByteArrayView bytes)
 
 QByteArray toWire(QStringView text)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char *out = bytes.data();
+    // As in widen: narrow every character (a loop the compiler vectorises), and only when a
+    // line has characters from U+0080 up take every one through the table, without a branch.
+    const qsizetype n = text.size();
+    QByteArray bytes(n, Qt::Uninitialized);
+    unsigned char *out = reinterpret_cast<unsigned char *>(bytes.data());
     const char16_t *in = text.utf16();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char16_t u = in[i];
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out[i] = char(u);
-        } else {
-            const int b = wireByte(QChar(u));
-            out[i] = b < 0 ? '?' : char(b);
-        }
+    char16_t high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        out[i] = static_cast<unsigned char>(in[i]);
+        high |= in[i];
+    }
+    if (high >= 0x80) {
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = encodeTable[std::min(in[i], encodeLimit)];
     }
     return bytes;
 }

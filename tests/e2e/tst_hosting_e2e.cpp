@@ -1,10 +1,10 @@
 // Two players' windows against a real lobbyd host and join games of the real dice game zvgame:
 // a match played out from the hosted-games tree, a join refused while a game runs, a join
 // from an invitation, and a join refused by a host who ignores the joiner.
-#include "ConnectionInfoForm.h"
 #include "FriendsAndIgnore.h"
 #include "GameLink.h"
 #include "Hosting.h"
+#include "HostingGames.h"
 #include "InvitationWindow.h"
 #include "Invitations.h"
 #include "LobbyConfig.h"
@@ -44,70 +44,6 @@ const QString cannotJoin =
     QStringLiteral("You can not join a game while playing another Zorvik Software Game.");
 const QString ignoring =
     QStringLiteral("ann is ignoring you, you are not allowed to join the game.");
-// Generous: two game programs, a server and the test share two busy cores.
-constexpr int patience = 15000;
-
-struct Player
-{
-    explicit Player(const QString &name) : name(name)
-    {
-        lobby.attachOptions(&options);
-        lobby.loginFlow().runLoginWindow = [name](TfrmConnectionInfo &form) {
-            form.edtUserId->setText(name);
-            form.edtPassword->setText("secret1");
-            TQuarnUser record;
-            record.Name = name;
-            record.Password = "secret1";
-            form.NewAccount = true;
-            form.NewUser = record;
-            return int(QDialog::Accepted);
-        };
-    }
-    const LobbyUi &ui() const { return widgetsOf(lobby); }
-    Hosting &hosting() const { return lobby.hosting(); }
-    GameLink &link() const { return lobby.hosting().gameLink(); }
-    QString name;
-    Tlobby lobby;
-    TOptions options;
-};
-
-// A game program the lobby started, running for real.
-struct Game
-{
-    QString player;
-    // As the lobby gave them, without the test's own options.
-    QStringList arguments;
-    QString transcript;
-    QProcess process;
-    QByteArray output;
-
-    bool finished() const { return process.state() == QProcess::NotRunning; }
-    bool finishedWell() const
-    {
-        return finished() && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
-};
-
-// The top-level entries of the hosted-games tree: the games.
-QStringList hostedGames(const Player &p)
-{
-    TextTree *tree = p.ui().TreeView_gamelist;
-    tree->settle();
-    QStringList games;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        games << tree->topLevelItem(i)->text(0);
-    return games;
-}
-
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 TInvited *invitationWindow(const Player &p)
 {
     return p.lobby.findChild<TInvited *>("invited");
@@ -130,9 +66,7 @@ private slots:
     void ignoredPlayerIsRefused();
 
 private:
-    QString writeGameConfig(const QString &fileName, quint16 linkPort) const;
-    bool start(const QString &program, const QStringList &arguments);
-    Game *gameOf(const QString &player) const;
+    Game *gameOf(const QString &player) const { return m_starter->gameOf(player); }
     void hostAsAnn();
     void checkMatchPlayedOut();
     int deleteGamesSentBy(const QString &name);
@@ -146,60 +80,8 @@ private:
     QString m_address;
     quint16 m_gamePort = 0;
     quint16 m_benLinkPort = 0;
-    QHash<QString, QString> m_gameConfigs;
-    std::vector<std::unique_ptr<Game>> m_games;
-    int m_transcripts = 0;
+    std::unique_ptr<GameStarter> m_starter;
 };
-
-QString TestHostingEndToEnd::writeGameConfig(const QString &fileName, quint16 linkPort) const
-{
-    const LobbyConfig &shared = LobbyConfig::instance();
-    const QString path = m_env->path(fileName);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    file.write(QStringLiteral("[Build]\nServer=%1\nLobbyPort=%2\nScrambleKey=%3\n"
-                              "ModeratorCode=%4\nGamePort=%5\nGameLinkPort=%6\n")
-                   .arg(shared.server)
-                   .arg(shared.lobbyPort)
-                   .arg(shared.scrambleKey)
-                   .arg(shared.moderatorCode)
-                   .arg(shared.gamePort)
-                   .arg(linkPort)
-                   .toUtf8());
-    return path;
-}
-
-// The lobby reads one configuration per process, so both windows here would hand their games
-// the same game-link port. Each game is started with its own window's configuration instead,
-// and plays headless and short, writing down its match.
-bool TestHostingEndToEnd::start(const QString &program, const QStringList &arguments)
-{
-    auto game = std::make_unique<Game>();
-    game->player = arguments.value(0);
-    game->arguments = arguments;
-    game->transcript = m_env->path(QStringLiteral("match%1.txt").arg(++m_transcripts));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZORVIK_CONF"), m_gameConfigs.value(game->player));
-    game->process.setProcessEnvironment(environment);
-    game->process.setProcessChannelMode(QProcess::MergedChannels);
-    Game *started = game.get();
-    connect(&game->process, &QProcess::readyRead, this,
-            [started] { started->output += started->process.readAll(); });
-    game->process.start(program, arguments + QStringList{"--headless", "--rounds", "3",
-                                                         "--transcript", game->transcript});
-    const bool ok = game->process.waitForStarted(10000);
-    m_games.push_back(std::move(game));
-    return ok;
-}
-
-Game *TestHostingEndToEnd::gameOf(const QString &player) const
-{
-    for (const auto &game : m_games)
-        if (game->player == player)
-            return game.get();
-    return nullptr;
-}
 
 int TestHostingEndToEnd::deleteGamesSentBy(const QString &name)
 {
@@ -246,10 +128,12 @@ void TestHostingEndToEnd::initTestCase()
     QCOMPARE(shared.gamePort, m_gamePort);
     QCOMPARE(m_ann->link().port(), shared.gameLinkPort);
     QVERIFY(m_ann->link().isListening());
-    m_gameConfigs.insert("ann", writeGameConfig("ann.conf", shared.gameLinkPort));
-    m_gameConfigs.insert("ben", writeGameConfig("ben.conf", m_benLinkPort));
+    // Both games use the one game port: ann's listens on it, ben's connects to it.
+    m_starter = std::make_unique<GameStarter>(*m_env);
+    QVERIFY(m_starter->configure("ann", shared.gamePort, shared.gameLinkPort));
+    QVERIFY(m_starter->configure("ben", shared.gamePort, m_benLinkPort));
     Shell::setStarterForTesting([this](const QString &program, const QStringList &arguments) {
-        return start(program, arguments);
+        return m_starter->start(program, arguments);
     });
 
     for (Player *p : {m_ann.get(), m_ben.get()}) {
@@ -277,18 +161,13 @@ void TestHostingEndToEnd::init()
 {
     m_prompts->messages.clear();
     m_prompts->questions.clear();
-    m_games.clear();
+    m_starter->clear();
     QVERIFY(!alreadyrunning("kivroz"));
 }
 
 void TestHostingEndToEnd::cleanup()
 {
-    for (const auto &game : m_games) {
-        if (!game->finished()) {
-            game->process.kill();
-            game->process.waitForFinished(10000);
-        }
-    }
+    m_starter->killAll();
     // Gone games close their links: both windows are back to no game. Waited for even after
     // a failure (which cuts QTRY waits short), so the next case starts from no game.
     QVERIFY(QTest::qWaitFor(
@@ -302,7 +181,7 @@ void TestHostingEndToEnd::cleanup()
 void TestHostingEndToEnd::cleanupTestCase()
 {
     Shell::setStarterForTesting({});
-    m_games.clear();
+    m_starter->clear();
     m_ann.reset();
     m_ben.reset();
     m_prompts.reset();
@@ -399,7 +278,7 @@ void TestHostingEndToEnd::hostAndJoinPlayAMatch()
     QTRY_COMPARE_WITH_TIMEOUT(deleteGamesSentBy("ben"), benDeletes + 1, patience);
     QCOMPARE(childNamed<QAction>(m_ann->lobby, "InviteToJoin1")->text(),
              QString("Invite to Join.."));
-    QCOMPARE(m_games.size(), size_t(2));
+    QCOMPARE(m_starter->count(), size_t(2));
     QCOMPARE(m_prompts->messages, QStringList());
     QCOMPARE(m_prompts->questions, QStringList());
 }
@@ -421,13 +300,13 @@ void TestHostingEndToEnd::noSecondGameWhilePlaying()
     // A second join is refused before anything is sent.
     m_ben->hosting().joinit(annsGame);
     QCOMPARE(m_prompts->messages, QStringList({cannotJoin}));
-    QCOMPARE(m_games.size(), size_t(2));
+    QCOMPARE(m_starter->count(), size_t(2));
 
     QCOMPARE(::kill(pid_t(host->process.processId()), SIGCONT), 0);
     checkMatchPlayedOut();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_games.size(), size_t(2));
+    QCOMPARE(m_starter->count(), size_t(2));
     QCOMPARE(m_prompts->messages, QStringList({cannotJoin}));
 }
 
@@ -476,7 +355,7 @@ void TestHostingEndToEnd::ignoredPlayerIsRefused()
     QCOMPARE(m_prompts->messages, QStringList({ignoring}));
     // The refusal came in place of the address: ben's game never starts.
     QVERIFY(!gameOf("ben"));
-    QCOMPARE(m_games.size(), size_t(1));
+    QCOMPARE(m_starter->count(), size_t(1));
     QVERIFY(m_ben->link().isListening());
     QVERIFY(!gameOf("ann")->finished());
 
