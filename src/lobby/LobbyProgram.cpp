@@ -1,5 +1,9 @@
 #include "LobbyProgram.h"
 
+#include "Downloads.h"
+#include "DownloadWindow.h"
+#include "Help.h"
+#include "HelpWindows.h"
 #include "MessageWindows.h"
 #include "NoticeWindows.h"
 #include "InvitationWindow.h"
@@ -11,9 +15,13 @@ LobbyProgram::LobbyProgram()
 {
     m_lobby = std::make_unique<Tlobby>();
     m_order << m_lobby->objectName();
-    // The windows of the help, the login (made for each attempt), the about box, the game
-    // list, the invitations, the downloads, the message log and the alerts join this list as
-    // they are built; the Options window stands in its place among them.
+    // The help window, then (the login window being made for each attempt) the about box.
+    auto *help = new Thelp(m_lobby.get());
+    m_order << help->objectName();
+    auto *about = new TAbout(m_lobby.get());
+    m_order << about->objectName();
+    m_lobby->help().attachWindows(help, about);
+    // The Options window, the invitation and the download window.
     m_options = new TOptions(m_lobby.get());
     m_options->setObjectName(QStringLiteral("Options"));
     m_order << m_options->objectName();
@@ -21,6 +29,9 @@ LobbyProgram::LobbyProgram()
     auto *invited = new TInvited(m_lobby.get());
     m_order << invited->objectName();
     m_lobby->invitations().attachWindow(invited);
+    auto *download = new Tdownload(m_lobby.get());
+    m_order << download->objectName();
+    m_lobby->downloads().attachWindow(download);
     // The message log, the entered-alert window and the alert list, in that order.
     auto *chatlog = new Tchatlog(m_lobby.get());
     m_order << chatlog->objectName();

@@ -96,9 +96,8 @@ void buildMenus(QMainWindow &window, LobbyUi &ui)
         action->setObjectName(QLatin1String(name));
 
     // Commands whose windows come with later parts of the client stay disabled until then.
-    for (QAction *later :
-         {ui.menu_ladder, ui.menu_turnoffchat, ui.menu_turnoffpm, ui.menu_pmlog, ui.menu_alertlist, ui.menu_assisted,
-          ui.menu_help, ui.menu_restoresocket, ui.menu_about})
+    for (QAction *later : {ui.menu_turnoffchat, ui.menu_turnoffpm, ui.menu_pmlog,
+                           ui.menu_alertlist, ui.menu_assisted, ui.menu_restoresocket})
         later->setEnabled(false);
 }
 
@@ -130,9 +129,6 @@ void buildTopStrip(QWidget *strip, LobbyUi &ui)
     ui.button_help =
         textButton("button_help", QStringLiteral("Help"), QStringLiteral("Open the help"));
     row->addStretch(1);
-    // The download and help windows come with later parts of the client.
-    ui.button_download->setProperty("laterPart", true);
-    ui.button_help->setEnabled(false);
 }
 
 QWidget *buildLeftColumn(LobbyUi &ui)
@@ -283,6 +279,43 @@ QWidget *buildRightArea(LobbyUi &ui)
     return ui.panel_rightside;
 }
 
+// The featured game (a picture and its description) and the link to the community page.
+QWidget *buildFeaturedGame(LobbyUi &ui)
+{
+    auto *featured = new QWidget;
+    auto *row = new QHBoxLayout(featured);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *game = new QVBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("Check out this game!"));
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    game->addWidget(caption);
+    auto *pictureAndText = new QHBoxLayout;
+    ui.image_featured = named(new QToolButton, "image_featured",
+                              QStringLiteral("Featured game: click for the next one"));
+    ui.image_featured->setAutoRaise(true);
+    ui.image_featured->setCursor(Qt::PointingHandCursor);
+    const QSize pictureSize = LobbyPictures::size(LobbyPictures::List::Featured);
+    ui.image_featured->setIconSize(pictureSize);
+    ui.image_featured->setFixedSize(pictureSize + QSize(6, 6));
+    pictureAndText->addWidget(ui.image_featured, 0, Qt::AlignTop);
+    ui.label_featured = named(new QLabel, "label_featured");
+    ui.label_featured->setTextFormat(Qt::PlainText);
+    ui.label_featured->setWordWrap(true);
+    ui.label_featured->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pictureAndText->addWidget(ui.label_featured, 1);
+    game->addLayout(pictureAndText);
+    row->addLayout(game, 1);
+    ui.Image9 = named(new QToolButton, "Image9", QStringLiteral("Visit the Zorvik community"));
+    ui.Image9->setAutoRaise(true);
+    ui.Image9->setCursor(Qt::PointingHandCursor);
+    ui.Image9->setIcon(LobbyPictures::communityPicture());
+    ui.Image9->setIconSize(LobbyPictures::size(LobbyPictures::List::Community));
+    row->addWidget(ui.Image9, 0, Qt::AlignBottom);
+    return featured;
+}
+
 QWidget *buildGamePage(LobbyUi &ui)
 {
     ui.panel_game = named(new QWidget, "panel_game");
@@ -299,6 +332,7 @@ QWidget *buildGamePage(LobbyUi &ui)
         "image_select");
     ui.image_select->setAlignment(Qt::AlignCenter);
     v->addWidget(ui.image_select);
+    v->addWidget(buildFeaturedGame(ui));
     v->addStretch(1);
     ui.panel_news = named(new QWidget, "panel_news");
     auto *news = new QVBoxLayout(ui.panel_news);
@@ -462,7 +496,6 @@ QWidget *buildWelcomePage(LobbyUi &ui)
     ui.button_beginningdone =
         named(new QPushButton(QStringLiteral("Close Welcome Message")), "button_beginningdone");
     ui.FlatButton1 = named(new QPushButton(QStringLiteral("Read Conduct Agreement")), "FlatButton1");
-    ui.FlatButton1->setEnabled(false); // the help window comes later
     buttons->addWidget(ui.FlatButton1);
     buttons->addStretch(1);
     buttons->addWidget(ui.button_beginningdone);

@@ -88,6 +88,9 @@ struct LobbyUi
     QLabel *label_ingame = nullptr;
     QWidget *panel_game = nullptr;
     QLabel *image_select = nullptr;
+    QToolButton *image_featured = nullptr; // the featured game's picture; a click shows the next
+    QLabel *label_featured = nullptr;
+    QToolButton *Image9 = nullptr; // the link to the community page
     QWidget *panel_news = nullptr;
     QLabel *animated_news = nullptr;
     ChatView *memo_news = nullptr;

@@ -116,9 +116,9 @@ RoomsTree::RoomsTree(const LobbyContext &context) : LobbySubsystem(context)
     JoinGameRoom1 = popup_rooms->addAction(QStringLiteral("Join Game Room"), this,
                                            &RoomsTree::JoinGameRoom1Click);
     JoinGameRoom1->setObjectName(QStringLiteral("JoinGameRoom1"));
-    ViewGameDescription1 = popup_rooms->addAction(QStringLiteral("View Game Description"));
+    ViewGameDescription1 = popup_rooms->addAction(QStringLiteral("View Game Description"), this,
+                                                  &RoomsTree::gameDescriptionRequested);
     ViewGameDescription1->setObjectName(QStringLiteral("ViewGameDescription1"));
-    ViewGameDescription1->setEnabled(false); // the game pages come with the downloads
     menu_favs = popup_rooms->addAction(QStringLiteral("Move to Favorite Games List"), this,
                                        &RoomsTree::menu_favsClick);
     menu_favs->setObjectName(QStringLiteral("menu_favs"));

@@ -79,6 +79,8 @@ public:
 
 signals:
     void mainLobbyEntered();
+    // "View Game Description" was chosen for the selected room.
+    void gameDescriptionRequested();
 
 public:
     QAction *favouritesItem() const { return menu_favs; }

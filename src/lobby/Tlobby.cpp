@@ -3,9 +3,12 @@
 #include "AlertsAndNews.h"
 #include "ChatInput.h"
 #include "ChatView.h"
+#include "Downloads.h"
 #include "EntryListView.h"
+#include "FeaturedGame.h"
 #include "FriendsAndIgnore.h"
 #include "GamesCatalogue.h"
+#include "Help.h"
 #include "Hosting.h"
 #include "Invitations.h"
 #include "Relay.h"
@@ -66,6 +69,9 @@ void Tlobby::createSubsystems()
     m_hosting = new Hosting(context, *m_gamesCatalogue, *m_friendsAndIgnore);
     m_invitations = new Invitations(context, *m_playerLists, *m_friendsAndIgnore, *m_hosting);
     m_relay = new Relay(context, *m_hosting);
+    m_downloads = new Downloads(context, *m_gamesCatalogue);
+    m_featuredGame = new FeaturedGame(context);
+    m_help = new Help(context, *m_gamesCatalogue);
 }
 
 void Tlobby::wireSubsystems()
@@ -130,6 +136,9 @@ void Tlobby::wireSubsystems()
     connect(m_hosting, &Hosting::hostedGamesChanged, m_roomsTree, &RoomsTree::showhostedgames);
     connect(m_roomsTree, &RoomsTree::mainLobbyEntered, m_relay, &Relay::applyStoredSwitch);
     connect(m_playerLists, &PlayerLists::playerLeftServer, m_relay, &Relay::closeSlotsOf);
+    connect(m_hosting, &Hosting::downloadRequested, m_downloads, &Downloads::downloadpopup);
+    connect(m_roomsTree, &RoomsTree::gameDescriptionRequested, m_downloads,
+            &Downloads::ViewGameDescription1Click);
 
     // The Options window holds the options: requests for a change go there.
     auto changeOption = [this](const QString &name, int value) {

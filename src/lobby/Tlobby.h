@@ -10,7 +10,10 @@
 
 class AlertsAndNews;
 class ChatInput;
+class Downloads;
+class FeaturedGame;
 class FriendsAndIgnore;
+class Help;
 class Hosting;
 class Invitations;
 class Relay;
@@ -60,6 +63,9 @@ public:
     Hosting &hosting() const { return *m_hosting; }
     Invitations &invitations() const { return *m_invitations; }
     Relay &relay() const { return *m_relay; }
+    Downloads &downloads() const { return *m_downloads; }
+    FeaturedGame &featuredGame() const { return *m_featuredGame; }
+    Help &help() const { return *m_help; }
 
     // The Options window and the long-lived chat windows the program makes in its order.
     void attachOptions(TOptions *options);
@@ -116,6 +122,9 @@ private:
     Hosting *m_hosting = nullptr;
     Invitations *m_invitations = nullptr;
     Relay *m_relay = nullptr;
+    Downloads *m_downloads = nullptr;
+    FeaturedGame *m_featuredGame = nullptr;
+    Help *m_help = nullptr;
 
     QTimer *Timer1 = nullptr;
     std::unique_ptr<NamedLock> m_lobbyLock;

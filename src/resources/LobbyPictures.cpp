@@ -39,6 +39,11 @@ ListInfo info(LobbyPictures::List list)
     case L::List::Announce:
         return {
             1, {24, 24}, [](QPainter &painter, int) { pictures::drawAnnouncePicture(painter); }};
+    case L::List::Featured:
+        return {L::featuredCount, {200, 100}, pictures::drawFeaturedPicture};
+    case L::List::Community:
+        return {
+            1, {88, 32}, [](QPainter &painter, int) { pictures::drawCommunityPicture(painter); }};
     }
     Q_UNREACHABLE();
 }

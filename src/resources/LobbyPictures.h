@@ -24,6 +24,8 @@ public:
         MailFrames, // the mail button's animation, 32 x 24
         NewsFrames, // the news indicator's animation, 40 x 16
         Announce,   // the picture button under the tournament view, 24 x 24
+        Featured,   // imagelist_featured: the game page's featured games, 200 x 100
+        Community,  // the link to the community page, 88 x 32
     };
 
     static constexpr int sysIconCount = 6;
@@ -33,6 +35,7 @@ public:
     static constexpr int connectionPictureCount = 2;
     static constexpr int mailFrameCount = 2;
     static constexpr int newsFrameCount = 9;
+    static constexpr int featuredCount = 60;
 
     // imagelist_sysicons: the tray's states and the waiting-message mark of the player lists.
     enum SysIcon
@@ -82,6 +85,8 @@ public:
     static QIcon mailFrame(int index) { return icon(List::MailFrames, index); }
     static QIcon newsFrame(int index) { return icon(List::NewsFrames, index); }
     static QIcon announcePicture() { return icon(List::Announce, 0); }
+    static QIcon featured(int index) { return icon(List::Featured, index); }
+    static QIcon communityPicture() { return icon(List::Community, 0); }
 
     // The lobby's emblem (the tray icon at rest) at 16, 32, 48 and 256 pixels, for the
     // window and the tray.

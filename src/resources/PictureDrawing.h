@@ -15,5 +15,7 @@ void drawConnectionPicture(QPainter &painter, int index);
 void drawMailFrame(QPainter &painter, int index);
 void drawNewsFrame(QPainter &painter, int index);
 void drawAnnouncePicture(QPainter &painter);
+void drawFeaturedPicture(QPainter &painter, int index);
+void drawCommunityPicture(QPainter &painter);
 
 } // namespace pictures

@@ -99,6 +99,9 @@ inline const LobbyUi &widgetsOf(const QWidget &lobby)
     find(ui.label_ingame, "label_ingame");
     find(ui.panel_game, "panel_game");
     find(ui.image_select, "image_select");
+    find(ui.image_featured, "image_featured");
+    find(ui.label_featured, "label_featured");
+    find(ui.Image9, "Image9");
     find(ui.panel_news, "panel_news");
     find(ui.animated_news, "animated_news");
     find(ui.memo_news, "memo_news");

@@ -37,6 +37,8 @@ int main(int argc, char *argv[])
         {"announce_button", L::List::Announce, 12},
         {"imagelist_levelicons", L::List::LevelIcons, 22},
         {"imagelist_icons", L::List::GameIcons, 24},
+        {"imagelist_featured", L::List::Featured, 5},
+        {"community_link", L::List::Community, 8},
     };
 
     const QStringList wanted = args.mid(3);

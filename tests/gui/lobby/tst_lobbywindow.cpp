@@ -2,6 +2,10 @@
 // the timer's tray blink, the game-link listener, closing.
 #include "ChatInput.h"
 #include "ChatView.h"
+#include "DownloadWindow.h"
+#include "Downloads.h"
+#include "Help.h"
+#include "HelpWindows.h"
 #include "LobbyProgram.h"
 #include "LobbyTray.h"
 #include "LobbyWidgets.h"
@@ -271,9 +275,19 @@ void TestLobbyWindow::startUpOrder()
 {
     LobbyProgram program;
     QCOMPARE(program.creationOrder(),
-             QStringList({"lobby", "Options", "invited", "chatlog", "enteredalert", "alerts"}));
+             QStringList({"lobby", "help", "About", "Options", "invited", "download", "chatlog",
+                          "enteredalert", "alerts"}));
     QCOMPARE(program.lobby().optionsWindow(), &program.options());
     QVERIFY(!program.options().isVisible());
+    // The subsystems use the windows made in this order, and none of them shows yet.
+    Tlobby &lobby = program.lobby();
+    QCOMPARE(lobby.help().helpWindow(), childNamed<Thelp>(lobby, "help"));
+    QCOMPARE(lobby.help().aboutWindow(), childNamed<TAbout>(lobby, "About"));
+    QCOMPARE(lobby.downloads().downloadWindow(), childNamed<Tdownload>(lobby, "download"));
+    for (const QWidget *shown : {static_cast<QWidget *>(lobby.help().helpWindow()),
+                                 static_cast<QWidget *>(lobby.help().aboutWindow()),
+                                 static_cast<QWidget *>(lobby.downloads().downloadWindow())})
+        QVERIFY(!shown->isVisible());
     // The Options window's size boxes reach the room and tournament views.
     program.options().applySettings([] {
         LobbyOptions options;

@@ -42,6 +42,8 @@ void addLists()
     QTest::newRow("mail frames") << List::MailFrames << 2 << QSize(32, 24);
     QTest::newRow("news frames") << List::NewsFrames << 9 << QSize(40, 16);
     QTest::newRow("announce") << List::Announce << 1 << QSize(24, 24);
+    QTest::newRow("featured") << List::Featured << 60 << QSize(200, 100);
+    QTest::newRow("community") << List::Community << 1 << QSize(88, 32);
 }
 
 } // namespace
@@ -158,6 +160,9 @@ void TestLobbyPictures::indexOutsideTheListGivesTheFirst_data()
     QTest::newRow("mail 2") << List::MailFrames << 2;
     QTest::newRow("news 9") << List::NewsFrames << 9;
     QTest::newRow("announce 1") << List::Announce << 1;
+    QTest::newRow("featured 60") << List::Featured << 60;
+    QTest::newRow("featured -1") << List::Featured << -1;
+    QTest::newRow("community 1") << List::Community << 1;
 }
 
 void TestLobbyPictures::indexOutsideTheListGivesTheFirst()

@@ -1,0 +1,377 @@
+// Game downloads: the download window, the transfer of a game's installer, its signature
+// check and its start; and the maker's web pages the menus open.
+#include "Downloads.h"
+
+#include "AppPaths.h"
+#include "DownloadMenu.h"
+#include "DownloadWindow.h"
+#include "GamesCatalogue.h"
+#include "LobbyConfig.h"
+#include "LobbyState.h"
+#include "LobbyUi.h"
+#include "Prompts.h"
+#include "Shell.h"
+#include "SignatureCheck.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A signature file is a few hundred bytes; anything much larger is not one.
+constexpr qint64 signatureLimit = 16 * 1024;
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+// The data folder holds the lobby's own files and folders as well as the downloads: a
+// download must never replace one of those (and be deleted with the downloads at close).
+bool takenByTheLobby(const QString &fileName, const QString &target)
+{
+    const QString own[] = {QFileInfo(AppPaths::settingsFile()).fileName(),
+                           QStringLiteral("registry.ini")};
+    for (const QString &name : own)
+        if (fileName.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    const QFileInfo existing(target);
+    return existing.isSymLink() || (existing.exists() && !existing.isFile());
+}
+
+} // namespace
+
+Downloads::Downloads(const LobbyContext &context, GamesCatalogue &catalogue)
+    : LobbySubsystem(context), catalogue(catalogue)
+{
+    HttpCli1 = new HttpDownload(this);
+    HttpCli1->setObjectName(QStringLiteral("HttpCli1"));
+    connect(HttpCli1, &HttpDownload::headerLine, this, &Downloads::HttpCli1HeaderData);
+    connect(HttpCli1, &HttpDownload::bodyStarted, this, &Downloads::HttpCli1DocBegin);
+    connect(HttpCli1, &HttpDownload::progress, this, &Downloads::HttpCli1DocData);
+    connect(HttpCli1, &HttpDownload::finished, this, &Downloads::HttpCli1Finished);
+
+    connect(catalogue.downloadMenu(), &DownloadMenu::entryChosen, this,
+            [this](const QString &name) { downloadpopup(QStringLiteral("get_") + name); });
+    connect(ui.menu_ladder, &QAction::triggered, this, &Downloads::LearnMoreAboutLadderGames1Click);
+    connect(ui.Image9, &QToolButton::clicked, this, &Downloads::Image9Click);
+}
+
+Downloads::~Downloads()
+{
+    // A transfer still running ends with the lobby, and its end reaches no window.
+    disconnect(HttpCli1, nullptr, this, nullptr);
+    delete HttpCli1;
+}
+
+void Downloads::attachWindow(Tdownload *download)
+{
+    if (m_window || !download)
+        return;
+    m_window = download;
+    connect(m_window->getbutton, &QPushButton::clicked, this, &Downloads::getbuttonClick);
+    connect(m_window->abortbutton, &QPushButton::clicked, this, &Downloads::abortbuttonClick);
+}
+
+Tdownload *Downloads::downloadWindow()
+{
+    if (!m_window)
+        attachWindow(new Tdownload(window));
+    return m_window;
+}
+
+QString Downloads::siteAddress()
+{
+    QString site = LobbyConfig::instance().site.trimmed();
+    if (!site.contains(QLatin1String("://")))
+        site.prepend(QLatin1String("http://"));
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site;
+}
+
+void Downloads::downloadpopup(const QString &entryName)
+{
+    const QString name = entryName.mid(entryName.indexOf(QLatin1Char('_')) + 1);
+    const QAction *entry = catalogue.downloadMenu()->entry(name);
+    if (!entry)
+        return; // the catalogue names no such game: nothing to fetch
+    const QString installerPath = DownloadMenu::installerPathOf(entry);
+    if (installerPath.contains(QLatin1String("test"))) {
+        Prompts::showMessage(window, QStringLiteral("Stay Tuned, this Game is coming soon!"));
+        return;
+    }
+    if (m_running) {
+        Prompts::showMessage(window,
+                             QStringLiteral("You are currently downloading a game. Please try "
+                                            "again after the download and installation is "
+                                            "complete."));
+        return;
+    }
+    Tdownload *download = downloadWindow();
+    download->label_gamename->setText(name);
+    download->label_gamename2->setText(name);
+    // One "/" between the site and the path, whether or not the catalogue's path starts
+    // with one: servers that refuse empty path segments take the address either way.
+    QString path = installerPath;
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    m_url = siteAddress() + QLatin1Char('/') + path;
+    download->show();
+    download->raise();
+    download->activateWindow();
+}
+
+void Downloads::getbuttonClick()
+{
+    if (m_running)
+        return; // one transfer at a time
+    Tdownload *download = downloadWindow();
+    m_running = true;
+    m_outcome = 1;
+    download->setReason({});
+    m_fileName = m_url.mid(m_url.lastIndexOf(QLatin1Char('/')) + 1);
+    download->infolabel2->setText(m_fileName);
+    // An address ending in "/" names a folder, not a file: nothing could be saved or run.
+    if (m_fileName.isEmpty() || m_fileName == QLatin1String(".") ||
+        m_fileName == QLatin1String("..") || m_fileName.contains(QChar(0))) {
+        download->infolabel3->setText(QStringLiteral("The installer's address names no file."));
+        m_running = false;
+        return;
+    }
+    const QString folder = AppPaths::dataFolder();
+    QDir().mkpath(folder);
+    m_target = folder + QLatin1Char('/') + m_fileName;
+    if (takenByTheLobby(m_fileName, m_target)) {
+        download->infolabel3->setText(
+            QStringLiteral("The installer's name is taken by one of the lobby's own files."));
+        m_running = false;
+        return;
+    }
+    if (!state.downloaded.contains(m_target))
+        state.downloaded << m_target;
+    download->getbutton->setEnabled(false);
+    download->abortbutton->setEnabled(true);
+    download->infolabel->setText(QStringLiteral("Loading"));
+    download->resetProgress();
+    if (!HttpCli1->start(QUrl(m_url), m_target)) {
+        finishRun();
+        Prompts::showMessage(download, QStringLiteral("The installer could not be saved as ") +
+                                           QDir::toNativeSeparators(m_target) +
+                                           QStringLiteral("."));
+    }
+}
+
+void Downloads::abortbuttonClick()
+{
+    Tdownload *download = downloadWindow();
+    // The texts go first, so the transfer's end ("Download Aborted") has the last word
+    // however soon it comes.
+    download->infolabel->setText(QStringLiteral("Download has been aborted."));
+    m_outcome = 2;
+    download->infolabel3->setText(QStringLiteral("Download Aborted"));
+    if (HttpCli1->isRunning())
+        HttpCli1->abort();
+}
+
+void Downloads::HttpCli1HeaderData()
+{
+    QLabel *infolabel = downloadWindow()->infolabel;
+    infolabel->setText(infolabel->text() + QLatin1Char('.'));
+}
+
+void Downloads::HttpCli1DocBegin()
+{
+    downloadWindow()->infolabel3->setText(QStringLiteral("Downloading: ") + m_fileName);
+}
+
+void Downloads::HttpCli1DocData(qint64 received, qint64 total)
+{
+    Tdownload *download = downloadWindow();
+    download->infolabel->setText(QString::number(received) + QStringLiteral(" bytes"));
+    download->setProgress(received, total);
+}
+
+void Downloads::HttpCli1Finished(HttpDownload::Outcome outcome, int, const QString &error)
+{
+    Tdownload *download = downloadWindow();
+    bool completed = false;
+    switch (outcome) {
+    case HttpDownload::Outcome::Success:
+        download->infolabel->setText(QStringLiteral("Received ") +
+                                     QString::number(QFileInfo(m_target).size()) +
+                                     QStringLiteral(" bytes"));
+        download->setProgress(1, 1);
+        completed = true;
+        break;
+    case HttpDownload::Outcome::HttpError:
+    case HttpDownload::Outcome::Aborted:
+        download->infolabel->setText(QStringLiteral("Download Aborted"));
+        m_outcome = 2;
+        break;
+    case HttpDownload::Outcome::Failed:
+        Prompts::showMessage(download, error.isEmpty()
+                                           ? QStringLiteral("The download of the installer failed.")
+                                           : error);
+        break;
+    }
+    download->getbutton->setEnabled(true);
+    download->abortbutton->setEnabled(false);
+    if (completed)
+        install();
+    m_running = false;
+}
+
+void Downloads::finishRun()
+{
+    Tdownload *download = downloadWindow();
+    download->getbutton->setEnabled(true);
+    download->abortbutton->setEnabled(false);
+    m_running = false;
+}
+
+void Downloads::install()
+{
+    Tdownload *download = downloadWindow();
+    download->infolabel3->setText(QStringLiteral("Installing"));
+    QString reason;
+    const QString installer = verifiedInstaller(&reason);
+    if (!installer.isEmpty() &&
+        !Shell::startProgram(installer, {QStringLiteral("/SP-"), QStringLiteral("/silent"),
+                                         QStringLiteral("/noicons")}))
+        reason = QStringLiteral("The installer could not be started.");
+    if (!reason.isEmpty()) {
+        download->infolabel3->setText(QStringLiteral("An Error has Occurred."));
+        download->setReason(reason);
+        return;
+    }
+    download->close();
+}
+
+QString Downloads::verifiedInstaller(QString *reason)
+{
+    HttpDownload::Outcome fetched = HttpDownload::Outcome::Failed;
+    const QByteArray signature =
+        HttpDownload::fetch(QUrl(m_url + QStringLiteral(".minisig")), signatureLimit, &fetched);
+    if (fetched != HttpDownload::Outcome::Success || signature.isEmpty()) {
+        *reason = QStringLiteral("The installer's signature could not be fetched.");
+        return {};
+    }
+    // The bytes checked are the bytes started: the file is read once, checked in memory and
+    // written from memory to a folder nobody else can write to, so nothing can swap it
+    // between the check and the start.
+    QFile downloaded(m_target);
+    if (!downloaded.open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("The downloaded installer could not be read.");
+        return {};
+    }
+    const QByteArray bytes = downloaded.readAll();
+    downloaded.close();
+    const SignatureCheck::Result checked =
+        SignatureCheck::verify(bytes, signature, LobbyConfig::instance().publisherKey);
+    if (!checked.ok) {
+        *reason = checked.error.isEmpty()
+                      ? QStringLiteral("The signature does not match the installer.")
+                      : checked.error;
+        return {};
+    }
+
+    const QString folder = AppPaths::dataFolder() + QStringLiteral("/installers");
+    QDir().mkpath(AppPaths::dataFolder());
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    if (::mkdir(nativeFolder.constData(), 0700) != 0 && errno != EEXIST) {
+        *reason = QStringLiteral("The folder for installers could not be made.");
+        return {};
+    }
+    Descriptor directory{
+        ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat status;
+    if (directory.fd < 0 || ::fstat(directory.fd, &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::getuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        *reason = QStringLiteral("The folder for installers (%1) is not safe to use: it must be "
+                                 "a folder of your own that nobody else can write to.")
+                      .arg(QDir::toNativeSeparators(folder));
+        return {};
+    }
+    const QByteArray nativeName = QFile::encodeName(m_fileName);
+    if (::unlinkat(directory.fd, nativeName.constData(), 0) != 0 && errno != ENOENT) {
+        *reason = QStringLiteral("An older copy of the installer could not be replaced.");
+        return {};
+    }
+    Descriptor file{::openat(directory.fd, nativeName.constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700)};
+    const QString path = folder + QLatin1Char('/') + m_fileName;
+    if (file.fd < 0 || !writeAll(file.fd, bytes) || ::fchmod(file.fd, 0700) != 0) {
+        *reason = QStringLiteral("The installer could not be saved.");
+        if (file.fd >= 0)
+            ::unlinkat(directory.fd, nativeName.constData(), 0);
+        return {};
+    }
+    if (!state.downloaded.contains(path))
+        state.downloaded << path;
+    return path;
+}
+
+void Downloads::ViewGameDescription1Click()
+{
+    if (state.selectedroom.isEmpty())
+        return;
+    QString name = state.selectedroom;
+    const QString upper = name.toUpper();
+    qsizetype at = upper.indexOf(QLatin1String("VORNLADDER"));
+    if (at < 0)
+        at = upper.indexOf(QLatin1String("DRALLADDER"));
+    if (at >= 0) {
+        name.truncate(at);
+    } else {
+        at = upper.indexOf(QLatin1String("ADULT"));
+        if (at >= 0)
+            name.remove(at, 5);
+    }
+    name = name.toLower();
+    Shell::openLink(siteAddress() + QLatin1Char('/') + name + QLatin1Char('/') + name +
+                    QStringLiteral(".html"));
+}
+
+void Downloads::LearnMoreAboutLadderGames1Click()
+{
+    Shell::openLink(siteAddress() + QStringLiteral("/lobby/ladder.shtml"));
+}
+
+void Downloads::Image9Click()
+{
+    Shell::openLink(LobbyConfig::instance().community);
+}
