@@ -12,6 +12,7 @@
 #include "Prompts.h"
 #include "Shell.h"
 #include "SignatureCheck.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QDir>
@@ -123,23 +124,23 @@ QString Downloads::siteAddress()
     return site;
 }
 
-void Downloads::downloadpopup(const QString &entryName)
+bool Downloads::downloadpopup(const QString &entryName)
 {
     const QString name = entryName.mid(entryName.indexOf(QLatin1Char('_')) + 1);
     const QAction *entry = catalogue.downloadMenu()->entry(name);
     if (!entry)
-        return; // the catalogue names no such game: nothing to fetch
+        return false; // the catalogue names no such game: nothing to fetch
     const QString installerPath = DownloadMenu::installerPathOf(entry);
     if (installerPath.contains(QLatin1String("test"))) {
         Prompts::showMessage(window, QStringLiteral("Stay Tuned, this Game is coming soon!"));
-        return;
+        return false;
     }
     if (m_running) {
         Prompts::showMessage(window,
                              QStringLiteral("You are currently downloading a game. Please try "
                                             "again after the download and installation is "
                                             "complete."));
-        return;
+        return false;
     }
     Tdownload *download = downloadWindow();
     download->label_gamename->setText(name);
@@ -150,9 +151,21 @@ void Downloads::downloadpopup(const QString &entryName)
     while (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
     m_url = siteAddress() + QLatin1Char('/') + path;
+    WindowPlacement::keepOnScreenOf(download, window);
     download->show();
     download->raise();
     download->activateWindow();
+    return true;
+}
+
+void Downloads::autoupdate(const QString &gameName)
+{
+    ui.addlinetochat(QStringLiteral(":") + gameName.toUpper() +
+                         QStringLiteral(" is Automatically Updating. You will have to restart the "
+                                        "game after update is finished.:"),
+                     0x0000FF);
+    if (downloadpopup(QStringLiteral("get_") + gameName))
+        getbuttonClick();
 }
 
 void Downloads::getbuttonClick()

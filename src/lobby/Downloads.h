@@ -21,8 +21,11 @@ public:
     void attachWindow(Tdownload *download);
     Tdownload *downloadWindow();
 
-    // Opens the download of the download menu's entry entryName ("get_" + the game's name).
-    void downloadpopup(const QString &entryName);
+    // Opens the download of the download menu's entry entryName ("get_" + the game's name);
+    // false when it was refused (a game to come, a download running, no such entry).
+    bool downloadpopup(const QString &entryName);
+    // Updates a game on its own: a note in the room chat, then its download at once.
+    void autoupdate(const QString &gameName);
     void getbuttonClick();
     void abortbuttonClick();
     void ViewGameDescription1Click();

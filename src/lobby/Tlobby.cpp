@@ -17,6 +17,7 @@
 #include "LobbyUi.h"
 #include "LoginFlow.h"
 #include "NamedLock.h"
+#include "PageStack.h"
 #include "Optionsform.h"
 #include "PlayerLists.h"
 #include "PrivateMessages.h"
@@ -137,6 +138,7 @@ void Tlobby::wireSubsystems()
     connect(m_roomsTree, &RoomsTree::mainLobbyEntered, m_relay, &Relay::applyStoredSwitch);
     connect(m_playerLists, &PlayerLists::playerLeftServer, m_relay, &Relay::closeSlotsOf);
     connect(m_hosting, &Hosting::downloadRequested, m_downloads, &Downloads::downloadpopup);
+    connect(m_hosting, &Hosting::autoUpdateRequested, m_downloads, &Downloads::autoupdate);
     connect(m_roomsTree, &RoomsTree::gameDescriptionRequested, m_downloads,
             &Downloads::ViewGameDescription1Click);
 
@@ -161,9 +163,11 @@ void Tlobby::wireWindow()
     connect(ui.button_lobbylist, &QToolButton::clicked, this, &Tlobby::button_lobbylistClick);
     connect(ui.button_Friendslist, &QToolButton::clicked, this, &Tlobby::button_FriendslistClick);
     connect(ui.button_ignorelist, &QToolButton::clicked, this, &Tlobby::button_ignorelistClick);
+    // From here on the pages shown are stacked: closing the welcome page goes back.
+    PageStack::of(ui.rightPages);
     connect(ui.button_beginningdone, &QPushButton::clicked, this, [this] {
         m_ui->panel_beginning->hide();
-        m_ui->rightPages->setCurrentWidget(m_ui->panel_game);
+        PageStack::of(m_ui->rightPages).hide(m_ui->panel_beginning);
     });
 }
 

@@ -156,6 +156,7 @@ private slots:
     void installerNameRefused();
     void signedInstallerStarts_data();
     void signedInstallerStarts();
+    void automaticUpdateDownloadsAtOnce();
     void untrustedInstallerStartsNothing_data();
     void untrustedInstallerStartsNothing();
     void unsafeInstallersFolder_data();
@@ -437,6 +438,32 @@ void TestDownloads::signedInstallerStarts_data()
     QTest::addColumn<MinisignKeys::Form>("form");
     QTest::newRow("prehashed signature") << MinisignKeys::Form::Prehashed;
     QTest::newRow("legacy signature") << MinisignKeys::Form::Legacy;
+}
+
+void TestDownloads::automaticUpdateDownloadsAtOnce()
+{
+    LoggedInWindow w(m_world->server);
+    QVERIFY(start(w));
+    serveSigned(installerBytes());
+    // Hosting and joining ask for it when the game is missing or outdated and the option is on.
+    QSignalSpy asked(&w.lobby.hosting(), &Hosting::autoUpdateRequested);
+    emit w.lobby.hosting().autoUpdateRequested("Dicenook");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(lastLine(widgetsOf(w.lobby).mainchat_gameroom),
+             QString(":DICENOOK is Automatically Updating. You will have to restart the game "
+                     "after update is finished.:"));
+    QCOMPARE(lastLineColor(widgetsOf(w.lobby).mainchat_gameroom), 0x0000FFu);
+    // The download starts without the button.
+    QTRY_COMPARE(m_started.size(), 1);
+    QCOMPARE(m_started.first().mid(1), (QStringList{"/SP-", "/silent", "/noicons"}));
+    QVERIFY(m_prompts->messages.isEmpty());
+
+    // An opening that is refused (here a game still to come) starts nothing.
+    m_started.clear();
+    emit w.lobby.hosting().autoUpdateRequested("Tullop");
+    QCOMPARE(m_prompts->messages, QStringList{"Stay Tuned, this Game is coming soon!"});
+    QVERIFY(!w.lobby.downloads().isDownloading());
+    QVERIFY(m_started.isEmpty());
 }
 
 void TestDownloads::signedInstallerStarts()
