@@ -10,6 +10,7 @@
 #include "NoticeWindows.h"
 #include "QuarnConnection.h"
 #include "SettingsStore.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -127,6 +128,7 @@ void AlertsAndNews::Label6Click()
 void AlertsAndNews::ViewAlertList1Click()
 {
     Talerts *list = alertsWindow();
+    WindowPlacement::keepOnScreenOf(list, window);
     list->show();
     list->raise();
     list->activateWindow();
@@ -141,6 +143,7 @@ void AlertsAndNews::showenteredalert()
     const QStringList parts = entry.split(QLatin1Char('+'));
     shown->label_igame->setText(parts.value(0));
     shown->label_iname->setText(parts.value(1));
+    WindowPlacement::keepOnScreenOf(shown, window);
     shown->show();
     shown->raise();
     shown->activateWindow();

@@ -2,6 +2,7 @@
 // commands of the player menu.
 #include "FriendsAndIgnore.h"
 
+#include "EntryListModel.h"
 #include "EntryListView.h"
 #include "LobbySettings.h"
 #include "LobbyState.h"
@@ -13,6 +14,7 @@
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 
 FriendsAndIgnore::FriendsAndIgnore(const LobbyContext &context) : LobbySubsystem(context)
@@ -56,8 +58,22 @@ FriendsAndIgnore::FriendsAndIgnore(const LobbyContext &context) : LobbySubsystem
             });
     connect(ui.listbox_ignored, &EntryListView::pressedRow, this,
             [this](int row, Qt::MouseButton) { m_ignoredlisttag = row; });
+    // A caption with a count follows its list through every change, a disconnection too.
+    for (EntryListModel *list : {ui.listbox_friends->entries(), ui.listbox_ignored->entries()}) {
+        connect(list, &QAbstractItemModel::rowsInserted, this, &FriendsAndIgnore::updateCaptions);
+        connect(list, &QAbstractItemModel::rowsRemoved, this, &FriendsAndIgnore::updateCaptions);
+        connect(list, &QAbstractItemModel::modelReset, this, &FriendsAndIgnore::updateCaptions);
+    }
     connect(ui.listbox_ignored, &EntryListView::contextMenuRow, this,
             [this](int, const QPoint &where) { popup_ignorelist->popup(where); });
+}
+
+void FriendsAndIgnore::updateCaptions()
+{
+    ui.label_friendslist->setText(
+        QStringLiteral("Friends List(%1)").arg(ui.listbox_friends->count()));
+    ui.label_ignorelist->setText(
+        QStringLiteral("Ignored List(%1)").arg(ui.listbox_ignored->count()));
 }
 
 // ---- the lists at login ----
@@ -118,14 +134,16 @@ void FriendsAndIgnore::repaintFriends()
 
 // ---- settings ----
 
-void FriendsAndIgnore::rewritefriends()
+bool FriendsAndIgnore::rewritefriends()
 {
     try {
         rewriteList(state.inifilepath, SettingsList::Friends,
                     ui.listbox_friends->entries()->entries());
     } catch (const std::exception &error) {
         Prompts::showMessage(window, QString::fromUtf8(error.what()));
+        return false;
     }
+    return true;
 }
 
 void FriendsAndIgnore::rewriteignored()
@@ -148,7 +166,8 @@ void FriendsAndIgnore::AddFriend1Click()
         return;
     // Picked in a player list, so online.
     ui.listbox_friends->addItem(friendEntry(selectedplayer, true));
-    rewritefriends();
+    if (!rewritefriends())
+        return;
     Prompts::showMessage(window, selectedplayer + QStringLiteral(" added as a Friend."));
 }
 

@@ -57,7 +57,9 @@ signals:
     void friendDoubleClicked();
 
 private:
-    void rewritefriends();
+    void updateCaptions();
+    // False when the file could not be written (the error was shown).
+    bool rewritefriends();
     void rewriteignored();
 
     QMenu *popup_friends = nullptr;

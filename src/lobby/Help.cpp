@@ -3,13 +3,15 @@
 #include "GamesCatalogue.h"
 #include "HelpWindows.h"
 #include "LobbyUi.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QPushButton>
 
 namespace {
-void bringUp(QWidget *shown)
+void bringUp(QWidget *shown, QWidget *main)
 {
+    WindowPlacement::keepOnScreenOf(shown, main);
     shown->show();
     shown->raise();
     shown->activateWindow();
@@ -52,16 +54,16 @@ TAbout *Help::aboutWindow()
 
 void Help::menu_helpClick()
 {
-    bringUp(helpWindow());
+    bringUp(helpWindow(), window);
 }
 
 void Help::FlatButton1Click()
 {
     helpWindow()->showTopic(QStringLiteral("Conduct Agreement"));
-    bringUp(helpWindow());
+    bringUp(helpWindow(), window);
 }
 
 void Help::menu_aboutClick()
 {
-    bringUp(aboutWindow());
+    bringUp(aboutWindow(), window);
 }

@@ -6,6 +6,7 @@
 #include "LobbyState.h"
 #include "PlayerLists.h"
 #include "QuarnConnection.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 
@@ -55,6 +56,7 @@ void Invitations::quarnInviteReceived(const QString &Text, const QString &Id)
 {
     if (hosting.gameRunning() || !state.options.acceptinvites1)
         return;
+    WindowPlacement::keepOnScreenOf(invitationWindow(), window);
     invitationWindow()->showInvitation(Id, Text);
 }
 

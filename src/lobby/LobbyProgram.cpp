@@ -11,6 +11,8 @@
 #include "Optionsform.h"
 #include "Tlobby.h"
 
+#include <QCoreApplication>
+
 LobbyProgram::LobbyProgram()
 {
     m_lobby = std::make_unique<Tlobby>();
@@ -41,6 +43,10 @@ LobbyProgram::LobbyProgram()
         new Talerts(m_lobby->state().watchedrooms, m_lobby->state().enteredAlerts, m_lobby.get());
     m_order << alertList->objectName();
     m_lobby->attachChatWindows(chatlog, entered, alertList);
+
+    // Closing the main window ends the program, whatever other top-level windows are still
+    // open (message windows have no parent, so they would keep it running).
+    QObject::connect(m_lobby.get(), &Tlobby::closed, qApp, &QCoreApplication::quit);
 }
 
 LobbyProgram::~LobbyProgram() = default;

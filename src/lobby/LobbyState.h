@@ -29,6 +29,9 @@ struct LobbyState
 
     // The user's own record is what the next user-information answer brings.
     bool ProfileRequested = false;
+    // The names whose user-information answer the user asked for (View Profile, the Options
+    // window's profile button): only those answers open the profile window.
+    QStringList profilesRequested;
     // A login succeeded in this run; the own IPv4 address for hosting.
     bool loggedInThisRun = false;
     QString myipaddress;

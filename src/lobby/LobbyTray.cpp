@@ -17,6 +17,10 @@ LobbyTray::LobbyTray(const LobbyContext &context) : LobbySubsystem(context)
         ui.button_mail->setIcon(LobbyPictures::mailFrame(m_mailFrame));
     });
     connect(ui.button_mail, &QToolButton::released, this, &LobbyTray::button_mailMouseUp);
+    // The mail button comes and goes; its place stays so the buttons beside it do not move.
+    QSizePolicy mailPolicy = ui.button_mail->sizePolicy();
+    mailPolicy.setRetainSizeWhenHidden(true);
+    ui.button_mail->setSizePolicy(mailPolicy);
 
     systrayicon = new QSystemTrayIcon(this);
     systrayicon->setObjectName(QStringLiteral("systrayicon"));

@@ -24,6 +24,8 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 constexpr int maxLoginLength = 20;
 
@@ -35,9 +37,6 @@ ProtectedData passwordProtection()
 
 LoginFlow::LoginFlow(const LobbyContext &context) : LobbySubsystem(context)
 {
-    // The buttons follow the connection before anything else hears that it is up.
-    connect(quarn, &TQuarnConnection::OnConnected, this, &LoginFlow::SetEnabledButtons);
-
     const quint16 key = LobbyConfig::instance().scrambleKey;
     quarn->setOnEncryptString([key](QByteArray &s) { s = Encrypt(std::move(s), key); });
     quarn->setOnDecryptString([key](QByteArray &s) { s = Decrypt(std::move(s), key); });
@@ -136,6 +135,7 @@ void LoginFlow::showloginbox()
         writeSavedLogin(state.inifilepath, login, protection);
     } catch (const std::exception &error) {
         Prompts::showMessage(window, QString::fromUtf8(error.what()));
+        return;
     }
 
     ui.label_status->setText(QStringLiteral("Connecting..."));
@@ -186,8 +186,8 @@ void LoginFlow::quarnLoginSuccess(const TQuarnUser &)
 void LoginFlow::quarnLoginFailed(const QString &Text)
 {
     quarn->setActive(false);
+    // The buttons kept their disconnected state: they change only once a login succeeds.
     ui.label_status->setText(QStringLiteral("Log in Failed"));
-    SetEnabledButtons();
     Prompts::showMessage(window, Text);
     showloginbox();
 }
@@ -231,14 +231,28 @@ void LoginFlow::disconnected()
     ui.label_status->setText(QStringLiteral("You are Disconnected."));
     SetEnabledButtons();
     ui.label_ingame->clear();
+    // Answers to requests of the ended connection will not come.
+    state.ProfileRequested = false;
+    state.profilesRequested.clear();
     emit wasDisconnected();
 }
 
 void LoginFlow::quarnUserInfo(const TQuarnUser &AUser)
 {
+    // Answers nobody asked for open nothing.
+    const auto requested =
+        std::find_if(state.profilesRequested.begin(), state.profilesRequested.end(),
+                     [&AUser](const QString &name) {
+                         return name.compare(AUser.Name, Qt::CaseInsensitive) == 0;
+                     });
+    if (requested == state.profilesRequested.end())
+        return;
+    state.profilesRequested.erase(requested);
     // Only the answer to the user's own request for the own record opens for editing.
-    const bool own = state.ProfileRequested && AUser.Name == quarn->CurrentUser().Name;
-    state.ProfileRequested = false;
+    const bool ownName = AUser.Name == quarn->CurrentUser().Name;
+    const bool own = state.ProfileRequested && ownName;
+    if (ownName)
+        state.ProfileRequested = false;
     TQuarnUser record = AUser;
     bool saved = false;
     if (runProfileDialog) {
@@ -256,6 +270,7 @@ void LoginFlow::quarnUserInfo(const TQuarnUser &AUser)
 void LoginFlow::requestOwnProfile()
 {
     state.ProfileRequested = true;
+    state.profilesRequested.append(quarn->CurrentUser().Name);
     quarn->RequestUserInfo(quarn->CurrentUser().Name);
 }
 

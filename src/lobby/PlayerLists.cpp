@@ -331,6 +331,8 @@ void PlayerLists::clearLists()
 {
     ui.lbnames->clear();
     ui.listbox_gameroom->clear();
+    // The caption agrees with the emptied list, whatever burst the disconnection cut short.
+    ui.label_playerslist->setText(QStringLiteral("Players Online(%1)").arg(ui.lbnames->count()));
 }
 
 // ---- pressing, double-clicking and the player menu ----
@@ -375,8 +377,13 @@ bool PlayerLists::lbnamesContextPopup()
 
 void PlayerLists::ViewProfile1Click()
 {
-    if (!state.selectedplayer.isEmpty())
-        quarn->RequestUserInfo(state.selectedplayer);
+    if (state.selectedplayer.isEmpty())
+        return;
+    // The own profile opens for editing.
+    if (state.selectedplayer == quarn->CurrentUser().Name)
+        state.ProfileRequested = true;
+    state.profilesRequested.append(state.selectedplayer);
+    quarn->RequestUserInfo(state.selectedplayer);
 }
 
 void PlayerLists::JoinSameGameLobby1Click()

@@ -8,8 +8,10 @@
 #include "LobbyUi.h"
 #include "MessageText.h"
 #include "MessageWindows.h"
+#include "Prompts.h"
 #include "QuarnConnection.h"
 #include "SettingsStore.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -102,6 +104,7 @@ void PrivateMessages::showaprivatemessage(int index)
     });
     state.waitingMessages.removeAt(index);
     emit waitingMessagesChanged();
+    WindowPlacement::keepOnScreenOf(from, window);
     from->show();
     from->raise();
     from->activateWindow();
@@ -129,13 +132,15 @@ void PrivateMessages::createtomessage(const QString &name)
     connect(to, &Tprivatemessageto::closedAt, this, [this](const QPoint &at, bool enterSends) {
         try {
             writeSentwithenter(state.inifilepath, enterSends);
-        } catch (const std::exception &) {
-            // The box's state still holds for this run; the file keeps the old one.
+        } catch (const std::exception &error) {
+            Prompts::showMessage(window, QString::fromUtf8(error.what()));
+            return;
         }
         emit optionChangeRequested(QStringLiteral("image_sentwithenter1"), enterSends ? 1 : 0);
         state.pmPositions.pmtoleft = at.x();
         state.pmPositions.pmtotop = at.y();
     });
+    WindowPlacement::keepOnScreenOf(to, window);
     to->show();
     to->raise();
     to->activateWindow();
@@ -162,6 +167,7 @@ void PrivateMessages::TurnOffPrivateMessages1Click()
 void PrivateMessages::chatlogClick()
 {
     Tchatlog *shown = log();
+    WindowPlacement::keepOnScreenOf(shown, window);
     shown->show();
     shown->raise();
     shown->activateWindow();

@@ -8,6 +8,7 @@
 #include "LobbyPictures.h"
 #include "LobbyState.h"
 #include "LobbyUi.h"
+#include "PageStack.h"
 #include "Prompts.h"
 #include "QuarnConnection.h"
 #include "SettingsStore.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -123,8 +125,10 @@ RoomsTree::RoomsTree(const LobbyContext &context) : LobbySubsystem(context)
                                        &RoomsTree::menu_favsClick);
     menu_favs->setObjectName(QStringLiteral("menu_favs"));
 
-    // Enter on a room joins it as a double-click does.
-    connect(lbsubjects, &TextTree::itemActivated, this, [this] { lbsubjectsDblClick(); });
+    // A double-click joins, not the view's activation (some styles activate on one click);
+    // Enter on a room joins it as a double-click does (see eventFilter).
+    connect(lbsubjects, &QAbstractItemView::doubleClicked, this, [this] { lbsubjectsDblClick(); });
+    lbsubjects->installEventFilter(this);
     connect(lbsubjects, &TextTree::itemExpanded, this, &RoomsTree::lbsubjectsExpanded);
     connect(lbsubjects, &TextTree::itemCollapsed, this, &RoomsTree::lbsubjectsCollapsed);
     connect(lbsubjects, &QWidget::customContextMenuRequested, this,
@@ -272,9 +276,21 @@ void RoomsTree::lbsubjectsCollapsed(TextTreeNode *node)
 
 // ---- picking rooms ----
 
+bool RoomsTree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui.lbsubjects && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            lbsubjectsDblClick();
+            return true;
+        }
+    }
+    return LobbySubsystem::eventFilter(watched, event);
+}
+
 void RoomsTree::lbsubjectsDblClick()
 {
-    // The news indicator (animated_news) is stopped here once the news come with the alerts.
+    emit roomsTreeDoubleClicked();
     TextTreeNode *node = ui.lbsubjects->selectedNode();
     if (!node) {
         state.selectedroom.clear();
@@ -286,6 +302,10 @@ void RoomsTree::lbsubjectsDblClick()
         ui.image_roomimage->setPixmap(LobbyPictures::pixmap(LobbyPictures::List::GameIcons, image,
                                                             window->devicePixelRatioF()));
         state.selectedroom = title;
+        // The connection sends no join for the room it is in: its page comes back here.
+        if (title == state.currentRoom)
+            ui.rightPages->setCurrentWidget(title == LobbyChatTitle ? ui.panel_game
+                                                                    : ui.panel_gameroom);
         quarn->JoinSubject(title);
     }
 }
@@ -347,8 +367,7 @@ void RoomsTree::clearRooms()
 {
     ui.lbsubjects->clear();
     ui.TreeView_gamelist->clear();
-    if (ui.rightPages->currentWidget() == ui.panel_gameroom)
-        ui.rightPages->setCurrentWidget(ui.panel_game);
+    PageStack::of(ui.rightPages).hide(ui.panel_gameroom);
     ui.label_gamename->clear();
     state.currentRoom.clear();
     ui.image_roomimage->clear();
@@ -417,8 +436,7 @@ void RoomsTree::quarnJoinSubject(const QString &Text)
 
     ui.label_status->setText(QString::fromLatin1(
         greetings[QRandomGenerator::global()->bounded(int(std::size(greetings)))]));
-    if (ui.rightPages->currentWidget() == ui.panel_gameroom)
-        ui.rightPages->setCurrentWidget(ui.panel_game);
+    PageStack::of(ui.rightPages).hide(ui.panel_gameroom);
     // The assisted-hosting switch follows the stored setting again.
     emit mainLobbyEntered();
 }

@@ -79,11 +79,16 @@ public:
 
 signals:
     void mainLobbyEntered();
+    // A room of the tree was double-clicked (or Enter pressed on it): the news stop blinking.
+    void roomsTreeDoubleClicked();
     // "View Game Description" was chosen for the selected room.
     void gameDescriptionRequested();
 
 public:
     QAction *favouritesItem() const { return menu_favs; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QMenu *popup_rooms = nullptr;

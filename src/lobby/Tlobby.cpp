@@ -136,6 +136,8 @@ void Tlobby::wireSubsystems()
     // Games.
     connect(m_hosting, &Hosting::hostedGamesChanged, m_roomsTree, &RoomsTree::showhostedgames);
     connect(m_roomsTree, &RoomsTree::mainLobbyEntered, m_relay, &Relay::applyStoredSwitch);
+    connect(m_roomsTree, &RoomsTree::roomsTreeDoubleClicked, m_alertsAndNews,
+            &AlertsAndNews::stopNewsAnimation);
     connect(m_playerLists, &PlayerLists::playerLeftServer, m_relay, &Relay::closeSlotsOf);
     connect(m_hosting, &Hosting::downloadRequested, m_downloads, &Downloads::downloadpopup);
     connect(m_hosting, &Hosting::autoUpdateRequested, m_downloads, &Downloads::autoupdate);
@@ -163,8 +165,9 @@ void Tlobby::wireWindow()
     connect(ui.button_lobbylist, &QToolButton::clicked, this, &Tlobby::button_lobbylistClick);
     connect(ui.button_Friendslist, &QToolButton::clicked, this, &Tlobby::button_FriendslistClick);
     connect(ui.button_ignorelist, &QToolButton::clicked, this, &Tlobby::button_ignorelistClick);
-    // From here on the pages shown are stacked: closing the welcome page goes back.
-    PageStack::of(ui.rightPages);
+    // From here on the pages shown are stacked: closing the welcome page goes back. A room
+    // joined over the welcome page does not bring it back when the room is left.
+    PageStack::of(ui.rightPages).dropWhenCovered(ui.panel_beginning);
     connect(ui.button_beginningdone, &QPushButton::clicked, this, [this] {
         m_ui->panel_beginning->hide();
         PageStack::of(m_ui->rightPages).hide(m_ui->panel_beginning);

@@ -82,6 +82,10 @@ public:
     QTimer *halfSecondTimer() const { return Timer1; }
     int tourneyTabFlag() const { return m_state.tourneyTabFlag; }
 
+signals:
+    // The window was closed and its close-time work is done: the program ends.
+    void closed();
+
 public slots:
     void button_gameslistClick();
     void button_alertsClick();

@@ -9,6 +9,7 @@
 #include "LoginFlow.h"
 #include "NamedLock.h"
 #include "Optionsform.h"
+#include "PrivateMessages.h"
 #include "Prompts.h"
 #include "QuarnConnection.h"
 #include "SettingsStore.h"
@@ -97,7 +98,9 @@ void Tlobby::applyLayout(const WindowLayout &layout)
 {
     LobbyUi &ui = *m_ui;
     move(layout.left, layout.top);
-    resize(layout.width, layout.height);
+    // The stored size is the whole window's, as the stored place is.
+    resize(WindowPlacement::clientSizeForFrame(QSize(layout.width, layout.height),
+                                               frameGeometry(), geometry()));
     const QList<int> heights = ui.Splitter2->sizes();
     const int total = heights.value(0) + heights.value(1);
     const int top = qMax(77, layout.panelTop);
@@ -116,8 +119,8 @@ WindowLayout Tlobby::currentLayout() const
     const QRect frame = frameGeometry();
     layout.left = frame.left();
     layout.top = frame.top();
-    layout.width = width();
-    layout.height = height();
+    layout.width = frame.width();
+    layout.height = frame.height();
     layout.panelTop = ui.panel_top->height();
     layout.panelLeftside1 = ui.panel_leftside1->width();
     layout.panelCreateTop = ui.panel_create->y();
@@ -133,7 +136,20 @@ void Tlobby::onFocusWindowChanged(QWindow *now)
     // (a closed dialog or message box) or at start-up, not when the user comes back from
     // another program.
     const bool fromOwnWindow = m_lastFocusWindow != nullptr && m_lastFocusWindow != now;
+    const bool programActivated = m_lastFocusWindow == nullptr && now != nullptr;
     m_lastFocusWindow = now;
+    // Coming back to the program on the newest message window brings the main window back
+    // with it, unless the user minimised it.
+    if (programActivated && !m_state.minimizedtotray) {
+        const QList<QPointer<QWidget>> &messages = m_privateMessages->windows();
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+            if (!*it)
+                continue;
+            if ((*it)->windowHandle() == now)
+                showNormal();
+            break;
+        }
+    }
     if (!now || now != windowHandle())
         return;
     if (!fromOwnWindow && m_activatedOnce)
@@ -232,6 +248,7 @@ void Tlobby::OtherOptions1Click()
         return;
     }
     if (m_options) {
+        WindowPlacement::keepOnScreenOf(m_options, this);
         m_options->show();
         m_options->raise();
         m_options->activateWindow();
@@ -262,4 +279,5 @@ void Tlobby::closeEvent(QCloseEvent *event)
             QFile::remove(path);
     m_tray->hide();
     event->accept();
+    emit closed();
 }

@@ -9,6 +9,7 @@
 #include "Prompts.h"
 #include "QuarnConnection.h"
 #include "TestEnvironment.h"
+#include "PlayerLists.h"
 #include "Tlobby.h"
 #include "UserInfoForm.h"
 
@@ -83,8 +84,7 @@ void TestAccountEndToEnd::accountThroughTheWindows()
             QTest::mouseClick(info->FlatButton1, Qt::LeftButton);
         },
         10000);
-    alice.state().ProfileRequested = true;
-    alice.connection().RequestUserInfo("alice1");
+    alice.loginFlow().requestOwnProfile(); // the Options window's profile button
     QTRY_VERIFY_WITH_TIMEOUT(*edited, 10000);
     QTRY_COMPARE(alice.connection().CurrentUser().City, QString("Newtown"));
 
@@ -113,7 +113,8 @@ void TestAccountEndToEnd::accountThroughTheWindows()
         seenEditable = editable;
         return false;
     };
-    carl.connection().RequestUserInfo("alice1");
+    carl.state().selectedplayer = "alice1";
+    carl.playerLists().ViewProfile1Click();
     QTRY_COMPARE_WITH_TIMEOUT(seen.City, QString("Newtown"), 10000);
     QVERIFY(!seenEditable);
     QVERIFY(seen.Password.isEmpty()); // no other player's password travels

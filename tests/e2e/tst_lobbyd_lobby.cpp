@@ -47,6 +47,7 @@ private slots:
     void cleanupTestCase();
     void whatFollowsALogin();
     void roomJoinsAndTheirRecords();
+    void joinToTheCurrentRoomConfirmedAgain();
     void messagesReachTheRightPlayers_data();
     void messagesReachTheRightPlayers();
     void messagesToSomebodyOffline();
@@ -188,6 +189,46 @@ void TestLobbydLobby::roomJoinsAndTheirRecords()
         QVERIFY2(cal->waitFor("OnServerError", "There is no room named " + room + ".", from) >= 0,
                  qPrintable(room));
     }
+}
+
+// A join to the room the player is in is confirmed again, with the room's records as for a
+// real join, and moves nobody: the client asks that way for its room page back. The proper
+// client never sends it, so it goes over a bare socket.
+void TestLobbydLobby::joinToTheCurrentRoomConfirmedAgain()
+{
+    auto eve = client("everoom");
+    QVERIFY(eve);
+    eve->connection().JoinSubject("Wordwhirl");
+    QVERIFY(eve->waitFor("OnJoinSubject", "Wordwhirl") >= 0);
+
+    RawClient raw;
+    QVERIFY(raw.open(m_server->port()));
+    TQuarnUser me;
+    me.Name = "fayroom";
+    me.Password = password;
+    raw.send("LOGINNEW|fayroom|0121|" + me.ToText());
+    QVERIFY(raw.waitForLine("LOGIN|").startsWith("LOGIN|SUCCESS|"));
+    QVERIFY(!raw.waitForLine("JOINSUBJECT|").isEmpty());
+    raw.send("JOINSUBJECT|Wordwhirl");
+    const QString first = raw.waitForLine("JOINSUBJECT|Wordwhirl");
+    QVERIFY(!first.isEmpty());
+    QVERIFY(eve->sync());
+    const int eveMark = eve->mark();
+
+    raw.send("JOINSUBJECT|Wordwhirl");
+    const QString again = raw.waitForLine("JOINSUBJECT|Wordwhirl");
+    QVERIFY(!again.isEmpty());
+    QCOMPARE(again, first);
+    QStringList names;
+    for (const QString &entry : again.split('|').mid(2))
+        names << entry.section('+', 0, 0);
+    names.sort();
+    QCOMPARE(names, QStringList({"everoom", "fayroom"}));
+    QVERIFY(again.split('|').mid(2).contains(record("everoom", "Wordwhirl")));
+    // Nobody sees the player leave or come.
+    QVERIFY(eve->sync());
+    QCOMPARE(eve->count("OnRemoveUser", {}, eveMark), 0);
+    QCOMPARE(eve->count("OnAddUser", {}, eveMark), 0);
 }
 
 void TestLobbydLobby::messagesReachTheRightPlayers_data()

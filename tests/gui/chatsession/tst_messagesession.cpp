@@ -37,6 +37,7 @@ private slots:
     }
     void privateMessagesQueuedAndOpened();
     void privateMessageSent();
+    void messageWindowCloseWriteFailure();
     void refusalWithoutLoop();
     void savedLogIsRtfWithColours();
     void newsIndicator_data();
@@ -150,6 +151,26 @@ void TestMessageSession::privateMessageSent()
     QCOMPARE(s.sent().size(), 2);
     QVERIFY(s.sent().last().endsWith("+one"));
     QCOMPARE(viewLines(s.lobby.privateMessages().log()->log).size(), 3);
+}
+
+void TestMessageSession::messageWindowCloseWriteFailure()
+{
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    // A folder that is a plain file: nothing can be written below it, also as root.
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath("blocked");
+    {
+        QFile plain(blocked);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    s.lobby.state().inifilepath = blocked + "/zorvlobby.ini";
+    s.lobby.privateMessages().createtomessage("bob");
+    auto *window =
+        qobject_cast<Tprivatemessageto *>(s.lobby.privateMessages().windows().last());
+    QVERIFY(window);
+    window->close();
+    QCOMPARE(m_prompts->messages, QStringList({"Unable to write to " + blocked + "/zorvlobby.ini"}));
 }
 
 void TestMessageSession::refusalWithoutLoop()

@@ -6,6 +6,7 @@
 #include "SettingsStore.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QMenu>
 
 namespace {
@@ -20,6 +21,7 @@ private slots:
     void initTestCase();
     void init();
     void addAndRemoveFriends();
+    void addFriendWriteFailure();
     void friendsComingAndGoing();
     void friendsListPressAndMenu();
     void ignoreList();
@@ -104,6 +106,26 @@ void TestFriendsIgnore::addAndRemoveFriends()
     QCOMPARE(ui.listbox_friends->count(), 1);
     QCOMPARE(m_prompts->messages.size(), 3);
     QCOMPARE(savedFriends(), QStringList({"carl"}));
+}
+
+void TestFriendsIgnore::addFriendWriteFailure()
+{
+    LoggedInWindow s(m_world->server);
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    QVERIFY(s.logIn("me"));
+    // A folder that is a plain file: nothing can be written below it, also as root.
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath("blocked");
+    {
+        QFile plain(blocked);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    s.lobby.state().inifilepath = blocked + "/zorvlobby.ini";
+    s.lobby.state().selectedplayer = "carl";
+    childNamed<QAction>(s.lobby, "AddFriend1")->trigger();
+    // The error is shown and nothing claims the friend was added for good.
+    QCOMPARE(m_prompts->messages, QStringList({"Unable to write to " + blocked + "/zorvlobby.ini"}));
+    QCOMPARE(ui.listbox_friends->entries()->entries(), QStringList({"0carl"}));
 }
 
 void TestFriendsIgnore::friendsComingAndGoing()

@@ -2,6 +2,7 @@
 // the timer's tray blink, the game-link listener, closing.
 #include "ChatInput.h"
 #include "ChatView.h"
+#include "ConnectionInfoForm.h"
 #include "DownloadWindow.h"
 #include "Downloads.h"
 #include "Help.h"
@@ -9,8 +10,10 @@
 #include "LobbyProgram.h"
 #include "LobbyTray.h"
 #include "LobbyWidgets.h"
+#include "LoginFlow.h"
 #include "Optionsform.h"
 #include "PrivateProfile.h"
+#include "PrivateMessages.h"
 #include "Prompts.h"
 #include "QuarnConnection.h"
 #include "ScriptedServer.h"
@@ -20,6 +23,8 @@
 #include "WindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -55,6 +60,10 @@ private slots:
     void startUpOrder();
     void secondCopyWarnsAboutTheGameLink();
     void closeWritesLayoutAndDeletesDownloads();
+    void closingEndsTheProgramWithMessageWindowsOpen();
+    void storedSizeIsTheWholeWindow();
+    void activatedOnTheNewestMessageShowsTheWindow_data();
+    void activatedOnTheNewestMessageShowsTheWindow();
     void settingsRefusedWhileDisconnected();
     void clearChatKeepsTournament();
     void soundsByName();
@@ -97,7 +106,8 @@ void TestLobbyWindow::firstShowPlacesAtDefaults()
         QCOMPARE(lobby.frameGeometry().topLeft(), WindowPlacement::defaultBounds(screen).topLeft());
     } else {
         QCOMPARE(lobby.frameGeometry().topLeft(), QPoint(3, 2));
-        QCOMPARE(lobby.size(), QSize(772, 561));
+        // The stored size is the whole window's, frame included.
+        QCOMPARE(lobby.frameGeometry().size(), QSize(772, 561));
     }
     QCOMPARE(ui.panel_top->height(), 258);
     QCOMPARE(ui.panel_leftside1->width(), 232);
@@ -186,10 +196,26 @@ void TestLobbyWindow::buttonsFollowTheConnection()
     lobby.connection().setHost("127.0.0.1");
     lobby.connection().setPort(server.port());
     QVERIFY(lobby.connection().setActive(true));
+    QVERIFY(server.waitForClient());
+    QTRY_VERIFY(lobby.connection().Active());
+    // Connected but not logged in: the buttons wait for the login.
+    QVERIFY(ui.button_connect->isEnabled());
+    QVERIFY(ui.menu_connect->isEnabled());
+    QVERIFY(!ui.button_disconnect->isEnabled());
+    QVERIFY(!ui.menu_disconnect->isEnabled());
+    TQuarnUser me;
+    me.Name = "me";
+    server.sendLine("LOGIN|SUCCESS|" + me.ToText(), 0);
     QTRY_VERIFY(ui.button_disconnect->isEnabled());
     QVERIFY(ui.menu_disconnect->isEnabled());
     QVERIFY(!ui.button_connect->isEnabled());
     QVERIFY(!ui.menu_connect->isEnabled());
+    QVERIFY(ui.button_download->isEnabled());
+    server.closeClient(0);
+    QTRY_VERIFY(ui.button_connect->isEnabled());
+    QVERIFY(ui.menu_connect->isEnabled());
+    QVERIFY(!ui.button_disconnect->isEnabled());
+    QVERIFY(!ui.button_download->isEnabled());
 }
 
 void TestLobbyWindow::trayBlinkFromTheTimer()
@@ -332,6 +358,84 @@ void TestLobbyWindow::closeWritesLayoutAndDeletesDownloads()
     PrivateProfile ini(m_env->path("data/Zorvik/zorvlobby.ini"));
     QCOMPARE(ini.readString("Setting", "panel_leftside1"), QString("232"));
     QCOMPARE(ini.readString("Setting", "Pmfromleft"), QString("99"));
+}
+
+void TestLobbyWindow::closingEndsTheProgramWithMessageWindowsOpen()
+{
+    LobbyProgram program;
+    Tlobby &lobby = program.lobby();
+    lobby.loginFlow().runLoginWindow = [](TfrmConnectionInfo &) { return int(QDialog::Rejected); };
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    lobby.state().waitingMessages << WaitingMessage{"bob", "hi"};
+    lobby.privateMessages().showaprivatemessage(0);
+    lobby.privateMessages().createtomessage("amy");
+    for (const QPointer<QWidget> &message : lobby.privateMessages().windows())
+        QVERIFY(message && message->isVisible() && !message->parentWidget());
+
+    // File > Exit from the running program; a program still running after it is stopped
+    // with another code.
+    QTimer::singleShot(0, &lobby, [&] { widgetsOf(lobby).menu_exit->trigger(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+    QCOMPARE(QApplication::exec(), 0);
+    // The close-time work was done on the way out.
+    QVERIFY(QFile::exists(m_env->path("data/Zorvik/zorvlobby.ini")));
+}
+
+void TestLobbyWindow::storedSizeIsTheWholeWindow()
+{
+    PrivateProfile ini(m_env->path("data/Zorvik/zorvlobby.ini"));
+    ini.writeString("Setting", "Left", "5");
+    ini.writeString("Setting", "Top", "10");
+    ini.writeString("Setting", "Width", "790");
+    ini.writeString("Setting", "Height", "560");
+    Tlobby lobby;
+    lobby.loginFlow().runLoginWindow = [](TfrmConnectionInfo &) { return int(QDialog::Rejected); };
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    if (WindowPlacement::isOffScreen(QRect(5, 10, 790, 560), lobby.screen()->size(), 0, 0))
+        QSKIP("the screen is too small for the stored place");
+    QCOMPARE(lobby.frameGeometry(), QRect(5, 10, 790, 560));
+    const WindowLayout layout = lobby.currentLayout();
+    QCOMPARE(QRect(layout.left, layout.top, layout.width, layout.height),
+             lobby.frameGeometry());
+}
+
+void TestLobbyWindow::activatedOnTheNewestMessageShowsTheWindow_data()
+{
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<bool>("newest");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("newest message") << false << true << true;
+    QTest::newRow("older message") << false << false << false;
+    QTest::newRow("minimised") << true << true << false;
+}
+
+void TestLobbyWindow::activatedOnTheNewestMessageShowsTheWindow()
+{
+    QFETCH(bool, minimised);
+    QFETCH(bool, newest);
+    QFETCH(bool, shown);
+    Tlobby lobby;
+    lobby.loginFlow().runLoginWindow = [](TfrmConnectionInfo &) { return int(QDialog::Rejected); };
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    lobby.privateMessages().createtomessage("amy");
+    lobby.privateMessages().createtomessage("bob");
+    const QList<QPointer<QWidget>> &messages = lobby.privateMessages().windows();
+    QWidget *message = newest ? messages.last() : messages.first();
+    QVERIFY(QTest::qWaitForWindowExposed(message));
+    if (minimised)
+        lobby.showMinimized();
+    else
+        lobby.hide();
+    QCoreApplication::processEvents();
+
+    // The user went to another program and comes back by clicking the message window.
+    emit qApp->focusWindowChanged(nullptr);
+    emit qApp->focusWindowChanged(message->windowHandle());
+    QCOMPARE(lobby.isVisible() && !lobby.isMinimized(), shown);
+    QCOMPARE(lobby.isMinimized(), minimised);
 }
 
 void TestLobbyWindow::settingsRefusedWhileDisconnected()

@@ -47,6 +47,9 @@ private slots:
     void newAccountSendsLoginNew();
     void newAccountEditedAfterSavingLogsIn();
     void refusedLoginReopensTheWindow();
+    void failedLoginWriteStopsTheLogin();
+    void profileAnswers_data();
+    void profileAnswers();
     void emptyUserId();
     void longSavedNameIsCut();
     void shouts_data();
@@ -211,7 +214,78 @@ void TestLoginFlow::refusedLoginReopensTheWindow()
     QCOMPARE(m_prompts->messages, QStringList({"Wrong password"}));
     QCOMPARE(ui.label_status->text(), QString("Log in Failed"));
     QVERIFY(ui.button_connect->isEnabled());
+    QVERIFY(ui.menu_connect->isEnabled());
+    QVERIFY(!ui.button_disconnect->isEnabled());
+    QVERIFY(!ui.menu_disconnect->isEnabled());
+    QVERIFY(!ui.button_download->isEnabled());
     QVERIFY(!lobby.connection().Active());
+}
+
+void TestLoginFlow::failedLoginWriteStopsTheLogin()
+{
+    // A folder that is a plain file: nothing can be written below it, also as root.
+    const QString blocked = m_env->path("data/blocked");
+    {
+        QFile plain(blocked);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
+    lobby.state().inifilepath = blocked + "/zorvlobby.ini";
+    const int clients = m_server->clientCount();
+    answerLoginWith(lobby, {{"bob", "pw", true}});
+    lobby.loginFlow().showloginbox();
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QVERIFY(m_prompts->messages.at(0).startsWith("Unable to write to "));
+    QVERIFY(ui.label_status->text() != QString("Connecting..."));
+    QVERIFY(!lobby.connection().Active());
+    QVERIFY(m_server->acceptProbe());
+    QCOMPARE(m_server->clientCount(), clients);
+    QFile::remove(blocked);
+}
+
+void TestLoginFlow::profileAnswers_data()
+{
+    QTest::addColumn<QString>("asked");   // how the user asked: menu, options or nothing
+    QTest::addColumn<QString>("name");    // whose record was asked for and answered
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("own via View Profile") << "menu" << "carl" << true << true;
+    QTest::newRow("other via View Profile") << "menu" << "amy" << true << false;
+    QTest::newRow("own via the Options window") << "options" << "carl" << true << true;
+    QTest::newRow("own, not asked") << "nothing" << "carl" << false << false;
+    QTest::newRow("other, not asked") << "nothing" << "amy" << false << false;
+}
+
+void TestLoginFlow::profileAnswers()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, name);
+    QFETCH(bool, opened);
+    QFETCH(bool, editable);
+    LoggedInWindow w(*m_server);
+    QVERIFY(w.logIn("carl"));
+    QList<bool> shown;
+    w.lobby.loginFlow().runProfileDialog = [&](TQuarnUser &, bool canEdit) {
+        shown << canEdit;
+        return false;
+    };
+    if (asked == "menu") {
+        w.lobby.state().selectedplayer = name;
+        childNamed<QAction>(w.lobby, "ViewProfile1")->trigger();
+        QCOMPARE(w.sent(), QStringList({"USERINFO|" + name + "|"}));
+    } else if (asked == "options") {
+        w.lobby.loginFlow().requestOwnProfile();
+        QCOMPARE(w.sent(), QStringList({"USERINFO|carl|"}));
+    }
+    TQuarnUser record;
+    record.Name = name;
+    record.City = "Town";
+    QVERIFY(w.send("USERINFO|" + record.ToText()));
+    QCOMPARE(shown, opened ? QList<bool>{editable} : QList<bool>{});
+    // The answer was the one asked for: a second one opens nothing.
+    QVERIFY(w.send("USERINFO|" + record.ToText()));
+    QCOMPARE(shown.size(), opened ? 1 : 0);
 }
 
 void TestLoginFlow::emptyUserId()

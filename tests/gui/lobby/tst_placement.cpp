@@ -1,4 +1,5 @@
-// Pure rules of the main window: default placement, the screen-fit check, the tray blink.
+// Pure rules of the main window: default placement, the screen-fit check, keeping a window on
+// its screen, the tray blink.
 #include "TrayBlink.h"
 #include "WindowPlacement.h"
 
@@ -12,6 +13,10 @@ private slots:
     void defaultBounds();
     void offScreen_data();
     void offScreen();
+    void clampToScreen_data();
+    void clampToScreen();
+    void clientSizeForFrame_data();
+    void clientSizeForFrame();
     void trayBlink_data();
     void trayBlink();
 };
@@ -53,6 +58,67 @@ void TestPlacement::offScreen()
     QFETCH(int, frame);
     QFETCH(bool, off);
     QCOMPARE(WindowPlacement::isOffScreen(bounds, QSize(1024, 768), frame, frame), off);
+}
+
+void TestPlacement::clampToScreen_data()
+{
+    // A second screen to the right of the first, with a task bar at its top.
+    const QRect screen(1920, 40, 1280, 984);
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("inside stays") << QRect(2000, 100, 400, 300) << QRect(2000, 100, 400, 300);
+    QTest::newRow("touching every edge")
+        << QRect(1920, 40, 1280, 984) << QRect(1920, 40, 1280, 984);
+    QTest::newRow("past the right edge")
+        << QRect(3000, 100, 400, 300) << QRect(2800, 100, 400, 300);
+    QTest::newRow("past the bottom") << QRect(2000, 900, 400, 300) << QRect(2000, 724, 400, 300);
+    QTest::newRow("on the screen to the left")
+        << QRect(100, 100, 400, 300) << QRect(1920, 100, 400, 300);
+    QTest::newRow("under the task bar") << QRect(2000, 0, 400, 300) << QRect(2000, 40, 400, 300);
+    QTest::newRow("off both corners")
+        << QRect(5000, 5000, 400, 300) << QRect(2800, 724, 400, 300);
+    QTest::newRow("wider than the screen")
+        << QRect(1800, 100, 1500, 300) << QRect(1920, 100, 1280, 300);
+    QTest::newRow("larger both ways")
+        << QRect(0, 0, 2000, 1200) << QRect(1920, 40, 1280, 984);
+}
+
+void TestPlacement::clampToScreen()
+{
+    QFETCH(QRect, window);
+    QFETCH(QRect, placed);
+    const QRect screen(1920, 40, 1280, 984);
+    const QRect result = WindowPlacement::clampToScreen(window, screen);
+    QCOMPARE(result, placed);
+    QVERIFY(screen.contains(result));
+}
+
+void TestPlacement::clientSizeForFrame_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("client");
+    QTest::addColumn<QSize>("resized");
+    // The defaults: 772 x 561 around the designed 764 x 516 client area.
+    QTest::newRow("defaults with a frame")
+        << QSize(772, 561) << QRect(0, 0, 872, 705) << QRect(4, 41, 864, 660)
+        << QSize(764, 516);
+    QTest::newRow("no frame") << QSize(772, 561) << QRect(3, 2, 880, 660)
+                              << QRect(3, 2, 880, 660) << QSize(772, 561);
+    QTest::newRow("larger stored size")
+        << QSize(1000, 800) << QRect(0, 0, 808, 585) << QRect(4, 30, 800, 551)
+        << QSize(992, 766);
+    QTest::newRow("smaller than the frame")
+        << QSize(4, 10) << QRect(0, 0, 808, 585) << QRect(4, 30, 800, 551) << QSize(0, 0);
+}
+
+void TestPlacement::clientSizeForFrame()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QRect, frame);
+    QFETCH(QRect, client);
+    QFETCH(QSize, resized);
+    QCOMPARE(WindowPlacement::clientSizeForFrame(stored, frame, client), resized);
 }
 
 void TestPlacement::trayBlink_data()

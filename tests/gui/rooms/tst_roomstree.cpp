@@ -52,6 +52,8 @@ private slots:
     void cleanup();
     void doubleClicks_data();
     void doubleClicks();
+    void howRoomsAreJoined_data();
+    void howRoomsAreJoined();
     void playersMoveBetweenRooms();
     void catalogueAndRoomInOneRead();
     void hostedGames_data();
@@ -146,6 +148,49 @@ void TestRoomsTree::doubleClicks()
     QCOMPARE(lobby.state().selectedroom, selectedroom);
     if (RoomsTree::nodeImageIndex(item) > 1)
         QCOMPARE(pictureOf(ui.image_roomimage), gameIcon(RoomsTree::nodeImageIndex(item), &lobby));
+}
+
+void TestRoomsTree::howRoomsAreJoined_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("joins");
+    QTest::newRow("double click") << "double click" << true;
+    QTest::newRow("Return") << "Return" << true;
+    QTest::newRow("Enter on the keypad") << "Enter" << true;
+    // Styles that activate items on one click must not join on it.
+    QTest::newRow("activation alone") << "activation" << false;
+}
+
+void TestRoomsTree::howRoomsAreJoined()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, joins);
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
+    QVERIFY(start(w));
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    ui.animated_news->show(); // news are waiting
+
+    TextTreeNode *item = ui.lbsubjects->first("Dicenook");
+    QVERIFY(item);
+    ui.lbsubjects->scrollToItem(item);
+    const QPoint at = ui.lbsubjects->visualItemRect(item).center();
+    const int seen = int(w.sent().size());
+    QTest::mouseClick(ui.lbsubjects->viewport(), Qt::LeftButton, {}, at);
+    if (how == "double click")
+        QTest::mouseDClick(ui.lbsubjects->viewport(), Qt::LeftButton, {}, at);
+    else if (how == "Return")
+        QTest::keyClick(ui.lbsubjects, Qt::Key_Return);
+    else if (how == "Enter")
+        QTest::keyClick(ui.lbsubjects, Qt::Key_Enter, Qt::KeypadModifier);
+    else
+        emit ui.lbsubjects->activated(ui.lbsubjects->currentIndex());
+    QCOMPARE(w.sent().mid(seen),
+             joins ? QStringList{"JOINSUBJECT|Dicenook"} : QStringList{});
+    // Picking a room stops the news indicator.
+    QCOMPARE(ui.animated_news->isHidden(), joins);
 }
 
 void TestRoomsTree::playersMoveBetweenRooms()
