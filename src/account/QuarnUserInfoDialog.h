@@ -15,8 +15,8 @@ public:
     // The window is centred on owner and modal to it.
     explicit TQuarnUserInfoDialog(QWidget *owner = nullptr);
 
-    // The window's caption.
-    QString Title = QStringLiteral("User Info");
+    // The window's caption; the lobby's profile window keeps this one.
+    QString Title = QStringLiteral("Zorvik Lobby User Info");
 
     // Shows the record: a new account when its name is empty, else editable or read-only as
     // asked. True exactly when the player saved with every check passed; the record then

@@ -165,13 +165,18 @@ int characterAtPoint(const QPlainTextEdit *view, int x, int y)
         return -1;
 
     // The caret's rectangle places the line in the viewport; the point must lie on that line
-    // (so nothing is found below the last line) and within its text.
+    // (so nothing is found below the last line). Beside the line's text the nearest character
+    // counts, so a link ending a line is found from the blank after it.
     const QRect caret = view->cursorRect(nearest);
     if (y < caret.top() || y > caret.bottom())
         return -1;
-    const qreal lineX = x - (caret.left() - line.cursorToX(inBlock));
-    if (lineX < line.x() || lineX >= line.x() + line.naturalTextWidth())
+    if (line.textLength() == 0)
         return -1;
+    const qreal lineX = x - (caret.left() - line.cursorToX(inBlock));
+    if (lineX < line.x())
+        return block.position() + line.textStart();
+    if (lineX >= line.x() + line.naturalTextWidth())
+        return block.position() + line.textStart() + line.textLength() - 1;
     const int onCharacter = line.xToCursor(lineX, QTextLine::CursorOnCharacter);
     return block.position() + onCharacter;
 }

@@ -71,8 +71,9 @@ QString FindURLInRange(const TextSource &text, CharRange &range);
 QString FindURLInRange(const QTextDocument *document, CharRange &range);
 QString FindURLInRange(const QPlainTextEdit *view, CharRange &range);
 
-// The position of the character under a viewport point of the view, or -1 when the point is
-// past the end of its line, above the first line or below the last one.
+// The position of the character nearest a viewport point of the view on the point's line
+// (the line's last character for a point past its end), or -1 when the point is above the
+// first line, below the last one or on an empty line.
 int characterAtPoint(const QPlainTextEdit *view, int x, int y);
 
 // Whether a link lies under the viewport point (x, y).

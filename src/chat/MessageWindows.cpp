@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStyle>
 #include <QToolButton>
@@ -48,13 +49,23 @@ bool isEnter(const QKeyEvent *key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
-// The window standing above the active one takes the foreground, as the players expect
-// after answering a message.
+// Received windows in the order they were last shown, most recent last: the window order
+// the players see, which the application's own list of windows does not keep.
+QList<QPointer<Tprivatemessagefrom>> &shownOrder()
+{
+    static QList<QPointer<Tprivatemessagefrom>> order;
+    return order;
+}
+
+// The received window standing directly above the closing one takes the foreground, as the
+// players expect after answering a message.
 void raiseNextWindow(QWidget *closing)
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows) {
-        if (w != closing && w->isVisible() && w->isWindow() && w->inherits("Tprivatemessagefrom")) {
+    QList<QPointer<Tprivatemessagefrom>> &order = shownOrder();
+    order.removeAll(nullptr);
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        Tprivatemessagefrom *w = *it;
+        if (w != closing && w->isVisible()) {
             w->raise();
             w->activateWindow();
             return;
@@ -106,10 +117,10 @@ QStringList Tprivatemessagefrom::loadmessage(const QString &sender, const QStrin
 {
     m_sender = sender;
     label_name->setText(sender);
-    setWindowTitle(QStringLiteral("Private Message ") + sender);
     const ReceivedPm pm = splitReceivedPm(message);
     const QString heading = pmReceivedHeading(pm.time, sender);
-    memo_message->appendNamedLine(heading, chatNavy);
+    // The heading has no name part: the colon of the time would make "At 10:" bold.
+    memo_message->appendRegularLine(heading, chatNavy);
     memo_message->appendRegularLine(QLatin1Char(' ') + pm.body, chatNavy);
     memo_message->moveCursor(QTextCursor::Start);
     return {heading, pm.body};
@@ -131,8 +142,16 @@ bool Tprivatemessagefrom::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void Tprivatemessagefrom::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    shownOrder().removeAll(this);
+    shownOrder().append(this);
+}
+
 void Tprivatemessagefrom::closeEvent(QCloseEvent *event)
 {
+    shownOrder().removeAll(this);
     emit closedAt(pos());
     QWidget::closeEvent(event);
 }

@@ -38,6 +38,7 @@ signals:
     void closedAt(const QPoint &topLeft);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

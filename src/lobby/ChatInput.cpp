@@ -45,12 +45,22 @@ bool forwardKeyPress(QKeyEvent *event, const std::function<void(QChar &)> &handl
     handler(key);
     return key.isNull();
 }
+// The room input's limit holds for typing only: a paste goes in whole, so the limit is kept
+// here rather than by the line edit's maximum length, which would cut the paste too.
+bool typesPastLimit(const QLineEdit *input, const QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false;
+    const qsizetype after =
+        input->text().size() - input->selectedText().size() + typed.size();
+    return after > chatInputLimit;
+}
 } // namespace
 
 ChatInput::ChatInput(const LobbyContext &context, const FriendsAndIgnore &friends)
     : LobbySubsystem(context), friends(friends)
 {
-    ui.mychat_gameroom->setMaxLength(chatInputLimit);
     ui.mychat_gameroom->setText(enterChatHere);
     ui.mychat_gameroom->setContextMenuPolicy(Qt::CustomContextMenu);
     popup_gameroompaste = new QMenu(ui.mychat_gameroom);
@@ -69,7 +79,9 @@ ChatInput::ChatInput(const LobbyContext &context, const FriendsAndIgnore &friend
             MenuItem5Click();
             return true;
         }
-        return forwardKeyPress(event, [this](QChar &key) { mychat_gameroomKeyPress(key); });
+        if (forwardKeyPress(event, [this](QChar &key) { mychat_gameroomKeyPress(key); }))
+            return true;
+        return typesPastLimit(ui.mychat_gameroom, event);
     });
     new KeyHook(ui.mychat, [this](QKeyEvent *event) {
         mychatKeyDown();

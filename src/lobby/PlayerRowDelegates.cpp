@@ -24,14 +24,18 @@ void drawIcon(QPainter *painter, const QRect &row, int &x, const QIcon &icon, QS
     x += size.width() + 2;
 }
 
+// A player row asks the table even for an empty title (the table's fallback picture); a
+// friend row with no room draws none.
+enum class EmptyRoom { Looked, Blank };
+
 void drawRoomIcon(QPainter *painter, const QRect &row, int &x, const QString &room,
-                  const RowLookups &lookups)
+                  const RowLookups &lookups, EmptyRoom empty)
 {
     const QSize size = LobbyPictures::size(LobbyPictures::List::GameIcons);
     QIcon icon;
     if (room == lobbyRoom)
         icon = LobbyPictures::applicationIcon();
-    else if (!room.isEmpty() && lookups.gameImage)
+    else if ((!room.isEmpty() || empty == EmptyRoom::Looked) && lookups.gameImage)
         icon = LobbyPictures::gameIcon(lookups.gameImage(room.toLower()));
     drawIcon(painter, row, x, icon, size);
 }
@@ -105,7 +109,7 @@ void PlayerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter, row, x,
         LobbyPictures::levelIcon(playerPictureIndex(entry.picture, LobbyPictures::levelIconCount)),
         LobbyPictures::size(LobbyPictures::List::LevelIcons));
-    drawRoomIcon(painter, row, x, entry.room, m_lookups);
+    drawRoomIcon(painter, row, x, entry.room, m_lookups, EmptyRoom::Looked);
     const QString current = m_lookups.currentRoom ? m_lookups.currentRoom() : QString();
     const bool friendOnline = m_lookups.friendOnline && m_lookups.friendOnline(entry.name);
     const TextStyle style = textStyle(entry.room, current, friendOnline);
@@ -143,7 +147,7 @@ void FriendRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         LobbyPictures::size(LobbyPictures::List::Online));
     if (online)
         drawRoomIcon(painter, row, x, m_lookups.roomOf ? m_lookups.roomOf(name) : QString(),
-                     m_lookups);
+                     m_lookups, EmptyRoom::Blank);
     drawText(painter, option, x, name, navy, false);
     endRow(painter, option);
     painter->restore();

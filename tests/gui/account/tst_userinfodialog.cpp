@@ -293,8 +293,8 @@ void TestUserInfoDialog::modes()
     const TQuarnUser before = user;
 
     QWidget owner;
+    // The caption is the dialog's own unless the owner names another.
     TQuarnUserInfoDialog dialog(&owner);
-    dialog.Title = QStringLiteral("Zorvik Lobby User Info");
     const auto found = whenModal<TfrmUserInfo>([&](TfrmUserInfo *form) {
         QCOMPARE(form->windowTitle(), QStringLiteral("Zorvik Lobby User Info"));
         QCOMPARE(form->focusWidget(), form->edtUserId);

@@ -31,6 +31,8 @@ private slots:
     void typedLines_data();
     void typedLines();
     void roomInputPromptPasteAndCap();
+    void roomInputLimitForTypingOnly_data();
+    void roomInputLimitForTypingOnly();
     void receivedLines_data();
     void receivedLines();
     void roomChatTurnedOff();
@@ -114,6 +116,62 @@ void TestChatSession::roomInputPromptPasteAndCap()
     QTest::keyClick(ui.mychat, Qt::Key_Q);
     QTest::keyClick(room, Qt::Key_Return);
     QCOMPARE(m_prompts->messages, QStringList({"Not connected!", "Not connected!"}));
+}
+
+void TestChatSession::roomInputLimitForTypingOnly_data()
+{
+    // The room input's text before, whether it is all selected, what the player does ("menu
+    // paste", "ctrl+v", "type", "backspace") with which text, and the text after.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    const QString full(400, 'a');
+    const QString over(450, 'a');
+    QTest::newRow("menu paste longer than the limit goes in whole")
+        << "" << false << "menu paste" << QString(500, 'p') << QString(500, 'p');
+    QTest::newRow("ctrl+v onto a full line goes in whole")
+        << full << false << "ctrl+v" << "xyz" << full + "xyz";
+    QTest::newRow("ctrl+v over a selection") << full << true << "ctrl+v" << over << over;
+    QTest::newRow("typing stops at the limit")
+        << QString(398, 'a') << false << "type" << "bcd" << QString(398, 'a') + "bc";
+    QTest::newRow("typing onto a pasted line is refused") << over << false << "type" << "b"
+                                                          << over;
+    QTest::newRow("typing over a selection of a full line") << full << true << "type" << "b"
+                                                            << "b";
+    QTest::newRow("a pasted line can be shortened")
+        << over << false << "backspace" << "" << QString(449, 'a');
+}
+
+void TestChatSession::roomInputLimitForTypingOnly()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, selected);
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
+    QLineEdit *room = widgetsOf(s.lobby).mychat_gameroom;
+    room->setText(before);
+    if (selected)
+        room->selectAll();
+    else
+        room->end(false);
+    if (action == "menu paste" || action == "ctrl+v") {
+        QApplication::clipboard()->setText(text);
+        if (action == "menu paste")
+            s.lobby.chatInput().MenuItem5Click();
+        else
+            QTest::keyClick(room, Qt::Key_V, Qt::ControlModifier);
+    } else if (action == "type") {
+        QTest::keyClicks(room, text);
+    } else {
+        QTest::keyClick(room, Qt::Key_Backspace);
+    }
+    QTEST(room->text(), "after");
+    QCOMPARE(s.sent(), QStringList());
 }
 
 void TestChatSession::receivedLines_data()

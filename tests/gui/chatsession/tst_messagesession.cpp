@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 
@@ -36,6 +37,8 @@ private slots:
         QFile::remove(m_world->settingsFile());
     }
     void privateMessagesQueuedAndOpened();
+    void closedWindowBringsForwardTheOneAbove_data();
+    void closedWindowBringsForwardTheOneAbove();
     void privateMessageSent();
     void messageWindowCloseWriteFailure();
     void refusalWithoutLoop();
@@ -85,6 +88,11 @@ void TestMessageSession::privateMessagesQueuedAndOpened()
         QVERIFY(window);
         QVERIFY(window->isWindow() && !window->parentWidget());
         QCOMPARE(window->label_name->text(), QString("alice"));
+        // The caption names no one; the heading is plain, its time's colon included.
+        QCOMPARE(window->windowTitle(), QString("Private Message "));
+        const QTextBlock heading = window->memo_message->document()->firstBlock();
+        for (auto it = heading.begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().fontWeight() == QFont::Bold, false);
         QStringList shown;
         for (const auto &line : viewLines(window->memo_message))
             shown << line.first;
@@ -103,6 +111,46 @@ void TestMessageSession::privateMessagesQueuedAndOpened()
     QCOMPARE(reply->windowTitle(), QString("Private Message to alice"));
     QCOMPARE(reply->objectName(), QString("pmto4"));
     reply->close();
+}
+
+void TestMessageSession::closedWindowBringsForwardTheOneAbove_data()
+{
+    // Three received windows shown in the order amy, bob, cy; the one closed and the one
+    // that then comes forward.
+    QTest::addColumn<int>("closed");
+    QTest::addColumn<int>("forward");
+    QTest::newRow("the top one: the one shown before it") << 2 << 1;
+    QTest::newRow("the middle one: the top one") << 1 << 2;
+    QTest::newRow("the first one: the top one") << 0 << 2;
+}
+
+void TestMessageSession::closedWindowBringsForwardTheOneAbove()
+{
+    QFETCH(int, closed);
+    QFETCH(int, forward);
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    s.setOptions(colours());
+    QVERIFY(s.send({"SEND|amy|PMES|1:00:00 PM+a", "SEND|bob|PMES|1:00:01 PM+b",
+                    "SEND|cy|PMES|1:00:02 PM+c"}));
+    QList<QPointer<Tprivatemessagefrom>> windows;
+    for (int i = 0; i < 3; ++i) {
+        s.lobby.privateMessages().showaprivatemessage(0);
+        windows << qobject_cast<Tprivatemessagefrom *>(s.lobby.privateMessages().windows().last());
+        QVERIFY(windows.last());
+        QVERIFY(QTest::qWaitForWindowExposed(windows.last()));
+    }
+    QTRY_COMPARE(QApplication::activeWindow(), windows.at(2).data());
+    // Another window in front meanwhile: the window order, not the focus, decides.
+    windows.at(closed)->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), windows.at(closed).data());
+
+    windows.at(closed)->button_close->click();
+    QTRY_VERIFY(!windows.at(closed));
+    QTRY_COMPARE(QApplication::activeWindow(), windows.at(forward).data());
+    for (const auto &window : windows)
+        if (window)
+            window->close();
 }
 
 void TestMessageSession::privateMessageSent()

@@ -306,8 +306,8 @@ private slots:
         view.resize(400, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        // The first and the last line end in a link, so the points right of them and below
-        // the last line lie nearest to a link.
+        // The first and the last line end in a link: the points right of them find it (the
+        // nearest character is the link's last), the point below the last line finds nothing.
         view.setPlainText(QStringLiteral("Visit www.example.com\n"
                                          "local file:///etc/passwd here\n"
                                          "plain words, then www.last.org"));
@@ -322,11 +322,11 @@ private slots:
         const QPoint belowLastLine(onLastLink.x(), onLastLink.y() + 60);
 
         QVERIFY(IsURLAtPoint(&view, onLastLink.x(), onLastLink.y()));
-        QVERIFY(!IsURLAtPoint(&view, pastTextEnd.x(), pastTextEnd.y()));
+        QVERIFY(IsURLAtPoint(&view, pastTextEnd.x(), pastTextEnd.y()));
         QVERIFY(IsURLAtPoint(&view, onLink.x(), onLink.y()));
         QVERIFY(IsURLAtPoint(&view, onFile.x(), onFile.y()));
         QVERIFY(!IsURLAtPoint(&view, onPlain.x(), onPlain.y()));
-        QVERIFY(!IsURLAtPoint(&view, pastLineEnd.x(), pastLineEnd.y()));
+        QVERIFY(IsURLAtPoint(&view, pastLineEnd.x(), pastLineEnd.y()));
         QVERIFY(!IsURLAtPoint(&view, belowLastLine.x(), belowLastLine.y()));
 
         QTest::mouseMove(view.viewport(), onLink);
@@ -336,8 +336,6 @@ private slots:
 
         QTest::mouseClick(view.viewport(), Qt::RightButton, {}, onLink);
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, belowLastLine);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pastLineEnd);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pastTextEnd);
         QVERIFY(opened.isEmpty());
 
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLink);
@@ -349,6 +347,48 @@ private slots:
                  QStringLiteral("file:///etc/passwd"));
         QCOMPARE(view.textCursor().selectedText(), QStringLiteral("file:///etc/passwd"));
         QCOMPARE(opened.size(), 1);
+    }
+
+    // Beside a line's text the nearest character on that line counts: a link that ends a
+    // line is found from the blank after it, one that starts a line from the margin before it.
+    void linksBesideTheirLine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("rightOfText");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("right of a link ending the line") << 1 << true << "www.example.com";
+        QTest::newRow("right of the last line's link") << 3 << true << "www.last.org";
+        QTest::newRow("right of a plain word") << 0 << true << "";
+        QTest::newRow("left of a link starting the line") << 0 << false << "www.first.net";
+        QTest::newRow("left of a plain word") << 1 << false << "";
+        QTest::newRow("on an empty line") << 2 << true << "";
+    }
+
+    void linksBesideTheirLine()
+    {
+        QFETCH(int, line);
+        QFETCH(bool, rightOfText);
+        QFETCH(QString, link);
+        QList<QUrl> opened;
+        Shell::setOpenerForTesting([&](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        ChatView view(ChatViewKind::News);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setPlainText(QStringLiteral("www.first.net is here\n"
+                                         "see www.example.com\n"
+                                         "\n"
+                                         "plain then www.last.org"));
+        const QPoint lineStart = pointOn(view, view.document()->findBlockByNumber(line).position());
+        const QPoint at(rightOfText ? view.viewport()->width() - 20 : 1, lineStart.y());
+        QCOMPARE(IsURLAtPoint(&view, at.x(), at.y()), !link.isEmpty());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened.size(), link.isEmpty() ? 0 : 1);
+        if (!link.isEmpty())
+            QCOMPARE(view.textCursor().selectedText(), link);
     }
 
     void linksInAScrolledView()

@@ -1,5 +1,7 @@
 // The online list and the room list driven by the server's player messages.
 #include "FriendsAndIgnore.h"
+#include "GameIconTable.h"
+#include "LobbyPictures.h"
 #include "LoggedInWindow.h"
 #include "PlayerLists.h"
 #include "PlayerRowDelegates.h"
@@ -8,6 +10,8 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QStringListModel>
 
 namespace {
 constexpr quint16 sessionKey = 0x1B5A;
@@ -66,6 +70,8 @@ private slots:
     void init();
     void recordsFillBothLists();
     void rowsDrawn();
+    void roomIconDrawn_data();
+    void roomIconDrawn();
     void notices_data();
     void notices();
     void roomJoinIsQuietButPlaysFriendsSound();
@@ -149,6 +155,50 @@ void TestPlayerLists::rowsDrawn()
     QVERIFY(!hasColour(cy, navy));
     QCOMPARE(PlayerRowDelegate::textStyle("Room A", "Room A", false).colour, quint32(0x008000));
     QCOMPARE(PlayerRowDelegate::textStyle("Lobby Chat", "Room A", true).bold, true);
+}
+
+void TestPlayerLists::roomIconDrawn_data()
+{
+    // A player row's entry and the room picture it shows after the level picture.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QIcon>("icon");
+    QTest::newRow("empty title: the table's fallback")
+        << "amy:3::" << LobbyPictures::gameIcon(getgameimage(QString()));
+    QTest::newRow("a game's room") << "cy:2:Dice:" << LobbyPictures::gameIcon(getgameimage("dice"));
+    QTest::newRow("the lobby") << "bob:3:Lobby Chat:" << LobbyPictures::applicationIcon();
+}
+
+void TestPlayerLists::roomIconDrawn()
+{
+    QFETCH(QString, entry);
+    QFETCH(QIcon, icon);
+    QCOMPARE(getgameimage(QString()), fallbackGameImage);
+    RowLookups lookups;
+    lookups.gameImage = [](const QString &title) { return getgameimage(title); };
+    const PlayerRowDelegate delegate(lookups, 20);
+    QStringListModel model({entry});
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 260, 20);
+    QImage row(option.rect.size(), QImage::Format_ARGB32);
+    {
+        QPainter painter(&row);
+        delegate.paint(&painter, option, model.index(0));
+    }
+    // The same picture alone, where the row puts it.
+    const QSize size = LobbyPictures::size(LobbyPictures::List::GameIcons);
+    const QRect place(QPoint(2 + LobbyPictures::size(LobbyPictures::List::LevelIcons).width() + 2,
+                             (option.rect.height() - size.height()) / 2),
+                      size);
+    QImage expected(option.rect.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        icon.paint(&painter, place);
+    }
+    QImage blank(size, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    QVERIFY(expected.copy(place) != blank);
+    QCOMPARE(row.copy(place), expected.copy(place));
 }
 
 void TestPlayerLists::notices_data()
