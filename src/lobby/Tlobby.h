@@ -135,4 +135,5 @@ private:
     bool m_shownOnce = false;
     bool m_activatedOnce = false;
     QPointer<QWindow> m_lastFocusWindow;
+    bool m_otherWindowHadFocus = false; // since the main window last had the focus
 };

@@ -134,8 +134,14 @@ void Tlobby::onFocusWindowChanged(QWindow *now)
 {
     // The window counts as activated when it takes over from another window of this program
     // (a closed dialog or message box) or at start-up, not when the user comes back from
-    // another program.
-    const bool fromOwnWindow = m_lastFocusWindow != nullptr && m_lastFocusWindow != now;
+    // another program. A closed box is usually destroyed before the main window hears that
+    // it has the focus again, the focus passing through "none" in between: what counts is
+    // that another window of the program had the focus last, not that it still exists.
+    if (now && now != windowHandle())
+        m_otherWindowHadFocus = true;
+    const bool fromOwnWindow = now && now == windowHandle() && m_otherWindowHadFocus;
+    if (now == windowHandle())
+        m_otherWindowHadFocus = false;
     const bool programActivated = m_lastFocusWindow == nullptr && now != nullptr;
     m_lastFocusWindow = now;
     // Coming back to the program on the newest message window brings the main window back

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QAbstractItemView>
 
+#include <memory>
+
 namespace {
 constexpr quint16 key = 0x1B5A;
 }
@@ -64,6 +66,8 @@ private slots:
     void storedSizeIsTheWholeWindow();
     void activatedOnTheNewestMessageShowsTheWindow_data();
     void activatedOnTheNewestMessageShowsTheWindow();
+    void loginReopensAfterAClosedBox_data();
+    void loginReopensAfterAClosedBox();
     void settingsRefusedWhileDisconnected();
     void clearChatKeepsTournament();
     void soundsByName();
@@ -436,6 +440,43 @@ void TestLobbyWindow::activatedOnTheNewestMessageShowsTheWindow()
     emit qApp->focusWindowChanged(message->windowHandle());
     QCOMPARE(lobby.isVisible() && !lobby.isMinimized(), shown);
     QCOMPARE(lobby.isMinimized(), minimised);
+}
+
+void TestLobbyWindow::loginReopensAfterAClosedBox_data()
+{
+    QTest::addColumn<bool>("boxFirst");
+    QTest::addColumn<int>("asked");
+    // Back from a box of the program that is gone by then: the login window opens again.
+    QTest::newRow("from a closed box") << true << 2;
+    // Back from another program: it does not.
+    QTest::newRow("from another program") << false << 1;
+}
+
+void TestLobbyWindow::loginReopensAfterAClosedBox()
+{
+    QFETCH(bool, boxFirst);
+    QFETCH(int, asked);
+    Tlobby lobby;
+    int opened = 0;
+    lobby.loginFlow().runLoginWindow = [&opened](TfrmConnectionInfo &) {
+        ++opened;
+        return int(QDialog::Accepted); // an empty name: "You must enter in a user id."
+    };
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    QTRY_COMPARE(opened, 1); // the start-up activation
+    if (boxFirst) {
+        auto box = std::make_unique<QWidget>();
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        emit qApp->focusWindowChanged(box->windowHandle());
+        box.reset(); // gone before the main window hears of the focus
+    }
+    emit qApp->focusWindowChanged(nullptr);
+    emit qApp->focusWindowChanged(lobby.windowHandle());
+    QTRY_COMPARE(opened, asked);
+    QCoreApplication::processEvents();
+    QCOMPARE(opened, asked);
 }
 
 void TestLobbyWindow::settingsRefusedWhileDisconnected()
