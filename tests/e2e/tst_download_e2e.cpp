@@ -10,7 +10,6 @@
 #include "DownloadMenu.h"
 #include "DownloadWindow.h"
 #include "GamesCatalogue.h"
-#include "GameLink.h"
 #include "Hosting.h"
 #include "HostingGames.h"
 #include "InstalledGames.h"
@@ -309,15 +308,10 @@ void TestDownloadEndToEnd::initTestCase()
     m_prompts = std::make_unique<RecordingPrompts>();
     m_ann = std::make_unique<Player>("ann");
     m_ben = std::make_unique<Player>("ben");
-    // As in the hosting tests: ben's window gets a game-link port of its own, and gets it
-    // back after each game.
+    // As in the hosting tests: ben's window gets a game-link port of its own; the link
+    // listens there again after each game.
     m_benLinkPort = freeLoopbackPort();
     QVERIFY(m_ben->link().listen(m_benLinkPort));
-    GameLink &benLink = m_ben->link();
-    connect(&benLink, &GameLink::closed, this, [this, &benLink] {
-        benLink.stopListening();
-        benLink.listen(m_benLinkPort);
-    });
     const LobbyConfig &shared = LobbyConfig::instance();
     QCOMPARE(shared.site, m_site->address());
     QCOMPARE(shared.publisherKey, m_keys->publicKey());

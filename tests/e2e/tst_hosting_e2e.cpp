@@ -115,15 +115,9 @@ void TestHostingEndToEnd::initTestCase()
     m_ann = std::make_unique<Player>("ann");
     m_ben = std::make_unique<Player>("ben");
     // The second window finds the process-wide game-link port taken (its box is removed
-    // below); it gets a port of its own, and gets it back whenever a game's end has it listen
-    // on the shared one again (connected after the window's own handler, so it runs after it).
+    // below); it gets a port of its own, where the link listens again after each game.
     m_benLinkPort = freeLoopbackPort();
     QVERIFY(m_ben->link().listen(m_benLinkPort));
-    GameLink &benLink = m_ben->link();
-    connect(&benLink, &GameLink::closed, this, [this, &benLink] {
-        benLink.stopListening();
-        benLink.listen(m_benLinkPort);
-    });
     const LobbyConfig &shared = LobbyConfig::instance();
     QCOMPARE(shared.gamePort, m_gamePort);
     QCOMPARE(m_ann->link().port(), shared.gameLinkPort);

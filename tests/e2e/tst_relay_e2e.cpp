@@ -3,7 +3,6 @@
 // joiner's relay, both lobbies and the server: a match played out through it, a game that
 // goes closing the other side, and the game bytes arriving whole under a key that makes one
 // of the games' symbols unsendable.
-#include "GameLink.h"
 #include "Hosting.h"
 #include "HostingGames.h"
 #include "LobbyConfig.h"
@@ -192,14 +191,9 @@ void TestRelayEndToEnd::initTestCase()
     m_prompts = std::make_unique<RecordingPrompts>();
     m_ann = std::make_unique<Player>("ann");
     m_ben = std::make_unique<Player>("ben");
-    // ben's window finds the shared game-link port taken: it gets one of its own, back after
-    // every game (connected after the window's own handler, so it runs after it).
+    // ben's window finds the shared game-link port taken: it gets one of its own, where the
+    // link listens again after every game.
     QVERIFY(m_ben->link().listen(m_benLinkPort));
-    GameLink &benLink = m_ben->link();
-    connect(&benLink, &GameLink::closed, this, [this, &benLink] {
-        benLink.stopListening();
-        benLink.listen(m_benLinkPort);
-    });
     const LobbyConfig &shared = LobbyConfig::instance();
     QCOMPARE(shared.scrambleKey, relayKey);
     QCOMPARE(shared.gamePort, m_gamePort);
