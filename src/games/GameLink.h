@@ -29,7 +29,8 @@ public:
     QTcpServer *server() const { return m_server; }
 
 signals:
-    // A game connected; the link stopped listening (Sock11AutoAccept).
+    // A game connected; the link stopped listening by itself, so a listening link means
+    // no game runs.
     void accepted();
     // The connected game's link closed: the game has gone.
     void closed();

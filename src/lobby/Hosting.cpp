@@ -85,7 +85,6 @@ Hosting::Hosting(const LobbyContext &context, GamesCatalogue &catalogue,
     connect(quarn, &TQuarnConnection::OnDeletegame, this, &Hosting::quarnDeletegame);
     connect(quarn, &TQuarnConnection::OnServerError, this, &Hosting::quarnServerError);
 
-    connect(m_gameLink, &GameLink::accepted, this, &Hosting::Sock11AutoAccept);
     connect(m_gameLink, &GameLink::closed, this, &Hosting::Sock11Info);
     if (!m_gameLink->listen(LobbyConfig::instance().gameLinkPort)) {
         // Shown once the event loop runs, so that creation goes on and the box has a parent.
@@ -348,11 +347,6 @@ void Hosting::quarnServerError(const QString &Text)
 }
 
 // ---- the game link ----
-
-void Hosting::Sock11AutoAccept()
-{
-    // The link stopped listening by itself: a listening link means no game runs.
-}
 
 void Hosting::Sock11Info()
 {

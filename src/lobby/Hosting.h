@@ -35,7 +35,6 @@ public:
     void quarnIGNOReceived(const QString &Text, const QString &Id);
     void quarnDeletegame(const QString &Text);
     void quarnServerError(const QString &Text);
-    void Sock11AutoAccept();
     // The game link closed: the game program has gone.
     void Sock11Info();
     // Refreshes the own address (state.myipaddress).
