@@ -42,7 +42,6 @@ DownloadMenu::DownloadMenu(QWidget *parent) : QMenu(parent)
     addSeparator();
     DownloadLobby1 = addAction(QStringLiteral("Download Lobby"));
     DownloadLobby1->setObjectName(QStringLiteral("DownloadLobby1"));
-    DownloadLobby1->setEnabled(false); // the lobby's own update comes with the self-update
 }
 
 QMenu *DownloadMenu::submenu(const QString &categoryWord) const

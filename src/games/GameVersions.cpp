@@ -33,3 +33,14 @@ InstallState installState(const QString &installedVersion, const QString &catalo
         return InstallOutdated;
     return *installed < *offered ? InstallOutdated : InstallCurrent;
 }
+
+LobbyUpdateVerdict lobbyUpdateVerdict(const QString &ownVersion, const QString &newestVersion)
+{
+    if (ownVersion == newestVersion)
+        return LobbyUpdateVerdict::Current;
+    const std::optional<qint64> own = versionNumber(ownVersion);
+    const std::optional<qint64> newest = versionNumber(newestVersion);
+    if (!own || !newest)
+        return LobbyUpdateVerdict::NotANumber;
+    return *own < *newest ? LobbyUpdateVerdict::Newer : LobbyUpdateVerdict::Current;
+}

@@ -19,3 +19,14 @@ enum InstallState
 
 // From the installed version (empty when none is recorded) and the catalogue's version.
 InstallState installState(const QString &installedVersion, const QString &catalogueVersion);
+
+// What the lobby does about the newest lobby version a catalogue names, given its own.
+enum class LobbyUpdateVerdict
+{
+    Current,   // the same text, or the own version is not older
+    Newer,     // the catalogue's version is newer: update
+    NotANumber // either version is not a number once the points are gone: offer the update
+};
+
+// Texts that are equal need no numbers; otherwise both are compared as versionNumber()s.
+LobbyUpdateVerdict lobbyUpdateVerdict(const QString &ownVersion, const QString &newestVersion);

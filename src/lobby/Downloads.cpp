@@ -11,7 +11,7 @@
 #include "LobbyUi.h"
 #include "Prompts.h"
 #include "Shell.h"
-#include "SignatureCheck.h"
+#include "VerifiedInstaller.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
@@ -22,43 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-// A signature file is a few hundred bytes; anything much larger is not one.
-constexpr qint64 signatureLimit = 16 * 1024;
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor
-{
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        at += written;
-        left -= written;
-    }
-    return true;
-}
 
 // The data folder holds the lobby's own files and folders as well as the downloads: a
 // download must never replace one of those (and be deleted with the downloads at close).
@@ -296,64 +260,9 @@ void Downloads::install()
 
 QString Downloads::verifiedInstaller(QString *reason)
 {
-    HttpDownload::Outcome fetched = HttpDownload::Outcome::Failed;
-    const QByteArray signature =
-        HttpDownload::fetch(QUrl(m_url + QStringLiteral(".minisig")), signatureLimit, &fetched);
-    if (fetched != HttpDownload::Outcome::Success || signature.isEmpty()) {
-        *reason = QStringLiteral("The installer's signature could not be fetched.");
-        return {};
-    }
-    // The bytes checked are the bytes started: the file is read once, checked in memory and
-    // written from memory to a folder nobody else can write to, so nothing can swap it
-    // between the check and the start.
-    QFile downloaded(m_target);
-    if (!downloaded.open(QIODevice::ReadOnly)) {
-        *reason = QStringLiteral("The downloaded installer could not be read.");
-        return {};
-    }
-    const QByteArray bytes = downloaded.readAll();
-    downloaded.close();
-    const SignatureCheck::Result checked =
-        SignatureCheck::verify(bytes, signature, LobbyConfig::instance().publisherKey);
-    if (!checked.ok) {
-        *reason = checked.error.isEmpty()
-                      ? QStringLiteral("The signature does not match the installer.")
-                      : checked.error;
-        return {};
-    }
-
-    const QString folder = AppPaths::dataFolder() + QStringLiteral("/installers");
-    QDir().mkpath(AppPaths::dataFolder());
-    const QByteArray nativeFolder = QFile::encodeName(folder);
-    if (::mkdir(nativeFolder.constData(), 0700) != 0 && errno != EEXIST) {
-        *reason = QStringLiteral("The folder for installers could not be made.");
-        return {};
-    }
-    Descriptor directory{
-        ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    struct stat status;
-    if (directory.fd < 0 || ::fstat(directory.fd, &status) != 0 || !S_ISDIR(status.st_mode) ||
-        status.st_uid != ::getuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        *reason = QStringLiteral("The folder for installers (%1) is not safe to use: it must be "
-                                 "a folder of your own that nobody else can write to.")
-                      .arg(QDir::toNativeSeparators(folder));
-        return {};
-    }
-    const QByteArray nativeName = QFile::encodeName(m_fileName);
-    if (::unlinkat(directory.fd, nativeName.constData(), 0) != 0 && errno != ENOENT) {
-        *reason = QStringLiteral("An older copy of the installer could not be replaced.");
-        return {};
-    }
-    Descriptor file{::openat(directory.fd, nativeName.constData(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700)};
-    const QString path = folder + QLatin1Char('/') + m_fileName;
-    if (file.fd < 0 || !writeAll(file.fd, bytes) || ::fchmod(file.fd, 0700) != 0) {
-        *reason = QStringLiteral("The installer could not be saved.");
-        if (file.fd >= 0)
-            ::unlinkat(directory.fd, nativeName.constData(), 0);
-        return {};
-    }
-    if (!state.downloaded.contains(path))
+    const QString path = VerifiedInstaller::make(m_url, m_target, m_fileName,
+                                                 LobbyConfig::instance().publisherKey, reason);
+    if (!path.isEmpty() && !state.downloaded.contains(path))
         state.downloaded << path;
     return path;
 }

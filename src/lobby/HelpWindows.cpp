@@ -4,6 +4,7 @@
 #include "LobbyPictures.h"
 #include "Shell.h"
 
+#include <QCoreApplication>
 #include <QBoxLayout>
 #include <QDate>
 #include <QLabel>
@@ -235,6 +236,12 @@ void Thelp::refreshVersions()
 {
     if (m_versions)
         m_pages.value(16)->setPlainText(m_versions());
+}
+
+QString TAbout::version()
+{
+    const QString program = QCoreApplication::applicationVersion();
+    return program.isEmpty() ? QStringLiteral(ZORVIK_LOBBY_VERSION) : program;
 }
 
 TAbout::TAbout(QWidget *parent) : QWidget(parent, Qt::Dialog)

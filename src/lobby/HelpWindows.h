@@ -57,7 +57,8 @@ public:
     explicit TAbout(QWidget *parent = nullptr);
 
     // The lobby's version as the self-update compares it.
-    static QString version() { return QStringLiteral("1.7.9"); }
+    // The program's version when it set one, else the version of this build.
+    static QString version();
     // The build suffix shown after it.
     static QString buildSuffix() { return QStringLiteral(".4"); }
 

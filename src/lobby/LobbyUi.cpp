@@ -7,9 +7,11 @@
 #include "WindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 
 #include <utility>
@@ -44,6 +47,7 @@ QToolButton *tabButton(const QString &text, const QString &tip, QButtonGroup *gr
 QWidget *buildGamePage(LobbyUi &ui);
 QWidget *buildRoomPage(LobbyUi &ui);
 QWidget *buildWelcomePage(LobbyUi &ui);
+QWidget *buildUpdatePanel(LobbyUi &ui);
 
 template <typename W> W *named(W *widget, const char *name, const QString &accessible = {})
 {
@@ -354,10 +358,43 @@ QWidget *buildGamePage(LobbyUi &ui)
     news->addWidget(ui.memo_news);
     ui.panel_news->hide();
     v->addWidget(ui.panel_news, 2);
-    ui.panel_downloadlobby = named(new QWidget, "panel_downloadlobby");
-    ui.panel_downloadlobby->hide();
-    v->addWidget(ui.panel_downloadlobby);
+    v->addWidget(buildUpdatePanel(ui));
     return ui.panel_game;
+}
+
+QWidget *buildUpdatePanel(LobbyUi &ui)
+{
+    auto *panel = named(new QFrame, "panel_downloadlobby");
+    ui.panel_downloadlobby = panel;
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+    panel->setStyleSheet(QStringLiteral("#panel_downloadlobby { %1 border: 2px solid #C08000; }")
+                             .arg(QLatin1String(backgroundStyle)));
+    auto *row = new QHBoxLayout(panel);
+    auto *texts = new QVBoxLayout;
+    auto *title = new QLabel(QStringLiteral("UPDATE VID UROVU"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    title->setFont(bold);
+    texts->addWidget(title);
+    texts->addWidget(new QLabel(QStringLiteral("Special Announcement - Vid Urovu has been updated!")));
+    row->addLayout(texts, 1);
+    const QStyle *style = QApplication::style();
+    ui.button_downloadlobby = named(new QToolButton, "button_downloadlobby",
+                                    QStringLiteral("Download the new Vid Urovu"));
+    ui.button_downloadlobby->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
+    ui.button_downloadlobby->setIconSize(QSize(32, 32));
+    ui.button_downloadlobby->setAutoRaise(true);
+    ui.button_downloadlobby->setCursor(Qt::PointingHandCursor);
+    row->addWidget(ui.button_downloadlobby);
+    ui.button_closedownloadlobby = named(new QToolButton, "button_closedownloadlobby",
+                                         QStringLiteral("Close this announcement"));
+    ui.button_closedownloadlobby->setIcon(style->standardIcon(QStyle::SP_TitleBarCloseButton));
+    ui.button_closedownloadlobby->setAutoRaise(true);
+    row->addWidget(ui.button_closedownloadlobby, 0, Qt::AlignTop);
+    panel->hide();
+    return panel;
 }
 
 void buildRoomControls(LobbyUi &ui, QBoxLayout *heading, QBoxLayout *side)

@@ -94,7 +94,9 @@ struct LobbyUi
     QWidget *panel_news = nullptr;
     QLabel *animated_news = nullptr;
     ChatView *memo_news = nullptr;
-    QWidget *panel_downloadlobby = nullptr;
+    QWidget *panel_downloadlobby = nullptr; // offers a newer lobby
+    QToolButton *button_downloadlobby = nullptr;
+    QToolButton *button_closedownloadlobby = nullptr;
     QWidget *panel_gameroom = nullptr;
     QLabel *image_roomimage = nullptr;
     QLabel *label_gamename = nullptr;

@@ -9,6 +9,7 @@
 #include "FriendsAndIgnore.h"
 #include "GamesCatalogue.h"
 #include "Help.h"
+#include "SelfUpdate.h"
 #include "Hosting.h"
 #include "Invitations.h"
 #include "Relay.h"
@@ -73,6 +74,7 @@ void Tlobby::createSubsystems()
     m_downloads = new Downloads(context, *m_gamesCatalogue);
     m_featuredGame = new FeaturedGame(context);
     m_help = new Help(context, *m_gamesCatalogue);
+    m_selfUpdate = new SelfUpdate(context, *m_gamesCatalogue);
 }
 
 void Tlobby::wireSubsystems()

@@ -26,6 +26,7 @@ class PrivateMessages;
 class QTimer;
 class QWindow;
 class RoomsTree;
+class SelfUpdate;
 class Sounds;
 class TOptions;
 class TQuarnConnection;
@@ -66,6 +67,7 @@ public:
     Downloads &downloads() const { return *m_downloads; }
     FeaturedGame &featuredGame() const { return *m_featuredGame; }
     Help &help() const { return *m_help; }
+    SelfUpdate &selfUpdate() const { return *m_selfUpdate; }
 
     // The Options window and the long-lived chat windows the program makes in its order.
     void attachOptions(TOptions *options);
@@ -129,6 +131,7 @@ private:
     Downloads *m_downloads = nullptr;
     FeaturedGame *m_featuredGame = nullptr;
     Help *m_help = nullptr;
+    SelfUpdate *m_selfUpdate = nullptr;
 
     QTimer *Timer1 = nullptr;
     std::unique_ptr<NamedLock> m_lobbyLock;

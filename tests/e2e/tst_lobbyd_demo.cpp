@@ -54,7 +54,7 @@ void TestLobbydDemo::newcomerSeesALivingLobby()
     QVERIFY(lines.contains("game:Word:Glimmix:2.1.4:/glimmix/glimmixsetup.exe"));
     QVERIFY(lines.contains("vornll:Word:Glimmix:2.1.4:/glimmix/glimmixsetup.exe"));
     QVERIFY(lines.contains("game:Word:GlimmixSLOW:2.1.4:/glimmix/glimmixsetup.exe"));
-    QVERIFY(lines.contains("vers:1.0.3"));
+    QVERIFY(lines.contains("vers:1.8.0"));
     QVERIFY(visitor.waitFor("OnNews", "demo-1|Welcome to the Vid Urovu demo lobby!/r/Pick a game "
                                       "room on the left, say hello, or host a game./r/Our demo "
                                       "players answer private messages - try one.") >= 0);

@@ -106,6 +106,8 @@ inline const LobbyUi &widgetsOf(const QWidget &lobby)
     find(ui.animated_news, "animated_news");
     find(ui.memo_news, "memo_news");
     find(ui.panel_downloadlobby, "panel_downloadlobby");
+    find(ui.button_downloadlobby, "button_downloadlobby");
+    find(ui.button_closedownloadlobby, "button_closedownloadlobby");
     find(ui.panel_gameroom, "panel_gameroom");
     find(ui.image_roomimage, "image_roomimage");
     find(ui.label_gamename, "label_gamename");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,11 +68,89 @@ QString writeError(const QSaveFile &file)
         .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
 }
 
+// One argument of a desktop entry's Exec key: quoted when it holds a reserved character, with
+// the characters the quotes do not cover escaped; then "%" doubled for the field codes and
+// every backslash doubled for the string value the key is.
+QString execArgument(const QString &argument)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString quoted = argument;
+    bool needsQuotes = false;
+    for (QChar c : argument)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    if (needsQuotes) {
+        quoted.clear();
+        for (QChar c : argument) {
+            if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+                quoted += QLatin1Char('\\');
+            quoted += c;
+        }
+        quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return quoted;
+}
+
+// Writes a small file atomically (mode 0644 under the usual umask).
+QString writeSmallFile(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(folder));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, bytes) ||
+        !file.commit())
+        return writeError(file);
+    syncFolderOf(path);
+    return {};
+}
+
 } // namespace
 
 QString programPath(const QString &game)
 {
     return AppPaths::dataFolder() + QStringLiteral("/games/") + game + QStringLiteral("/zvgame");
+}
+
+QString lobbyProgramPath()
+{
+    return AppPaths::dataFolder() + QStringLiteral("/lobby/zorviklobby");
+}
+
+QString installedPath(const SetupPayload::Layout &layout)
+{
+    return layout.kind == SetupPayload::Kind::Lobby ? lobbyProgramPath() : programPath(layout.game);
+}
+
+QString desktopEntryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/applications/net.zorvik.VidUrovu.desktop");
+}
+
+QByteArray desktopEntry(const QString &programPath, QString *error)
+{
+    // A line break would end the key early; other control characters have no place in an
+    // entry, and a replacement character means a name that did not decode.
+    for (QChar c : programPath) {
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            *error = QStringLiteral("the install folder %1 cannot be named in a desktop entry")
+                         .arg(QDir::toNativeSeparators(programPath));
+            return {};
+        }
+    }
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Vid Urovu\n"
+                          "Comment=Chat, host and join games in the Zorvik game lobby\n"
+                          "Exec=%1\n"
+                          "Icon=net.zorvik.VidUrovu\n"
+                          "Terminal=false\n"
+                          "Categories=Game;Network;Chat;\n")
+        .arg(execArgument(programPath))
+        .toUtf8();
 }
 
 QString registryFile()
@@ -90,7 +169,14 @@ QString install(const QString &installerPath, SetupPayload::Layout *installed)
     if (!layout)
         return error;
 
-    const QString target = programPath(layout->game);
+    const QString target = installedPath(*layout);
+    QByteArray entry;
+    if (layout->kind == SetupPayload::Kind::Lobby) {
+        // Made before anything is written, so a path that cannot go into it writes nothing.
+        entry = desktopEntry(target, &error);
+        if (entry.isEmpty())
+            return error;
+    }
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(folder));
@@ -100,6 +186,12 @@ QString install(const QString &installerPath, SetupPayload::Layout *installed)
     if (!copyBytes(installer, layout->programOffset(), layout->programSize, program) ||
         !commitProgram(program))
         return writeError(program);
+
+    if (!entry.isEmpty()) {
+        error = writeSmallFile(desktopEntryPath(), entry);
+        if (!error.isEmpty())
+            return error;
+    }
 
     // The record last: it never names a program that is not in place.
     try {
@@ -115,8 +207,13 @@ QString install(const QString &installerPath, SetupPayload::Layout *installed)
 }
 
 QString makeInstaller(const QString &stubPath, const QString &out, const QString &program,
-                      const QString &game, const QString &version)
+                      SetupPayload::Kind kind, const QString &game, const QString &version)
 {
+    if (kind == SetupPayload::Kind::Lobby && game != SetupPayload::LobbyName)
+        return QStringLiteral("the lobby's installer is named %1").arg(SetupPayload::LobbyName);
+    if (kind == SetupPayload::Kind::Game && SetupPayload::isLobbyName(game))
+        return QStringLiteral("the name \"%1\" is the lobby's: make its installer with --lobby")
+            .arg(game);
     if (!SetupPayload::isValidGameName(game))
         return QStringLiteral("the game's name \"%1\" is not allowed: 1 to %2 letters, digits, "
                               "\"_\" or \"-\", starting with a letter or digit")
@@ -164,8 +261,8 @@ QString makeInstaller(const QString &stubPath, const QString &out, const QString
         !copyBytes(stub, 0, stubSize, installer) ||
         !copyBytes(programFile, 0, programSize, installer) || !writeAll(installer, name) ||
         !writeAll(installer, versionBytes) ||
-        !writeAll(installer,
-                  SetupPayload::trailer(stubSize, programSize, name.size(), versionBytes.size())) ||
+        !writeAll(installer, SetupPayload::trailer(kind, stubSize, programSize, name.size(),
+                                                   versionBytes.size())) ||
         !commitProgram(installer))
         return writeError(installer);
     return {};

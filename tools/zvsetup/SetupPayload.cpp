@@ -8,8 +8,18 @@ namespace SetupPayload {
 
 namespace {
 
-constexpr char Magic[] = "ZVSETUP1";
+constexpr char GameMagic[] = "ZVSETUP1";
+constexpr char LobbyMagic[] = "ZVLSETUP";
 constexpr qsizetype MagicSize = 8;
+
+std::optional<Kind> kindOf(QByteArrayView magic)
+{
+    if (magic == QByteArrayView(GameMagic, MagicSize))
+        return Kind::Game;
+    if (magic == QByteArrayView(LobbyMagic, MagicSize))
+        return Kind::Lobby;
+    return std::nullopt;
+}
 
 bool isAsciiAlnum(QChar c)
 {
@@ -59,7 +69,13 @@ bool isValidVersion(const QString &version)
     return isValidText(version, MaxVersionSize, u".-_");
 }
 
-QByteArray trailer(qint64 stubSize, qint64 programSize, qsizetype nameSize, qsizetype versionSize)
+bool isLobbyName(const QString &name)
+{
+    return name.compare(LobbyName, Qt::CaseInsensitive) == 0;
+}
+
+QByteArray trailer(Kind kind, qint64 stubSize, qint64 programSize, qsizetype nameSize,
+                   qsizetype versionSize)
 {
     QByteArray bytes(TrailerSize, '\0');
     char *at = bytes.data();
@@ -67,7 +83,7 @@ QByteArray trailer(qint64 stubSize, qint64 programSize, qsizetype nameSize, qsiz
     qToLittleEndian<quint64>(quint64(programSize), at + 8);
     qToLittleEndian<quint32>(quint32(nameSize), at + 16);
     qToLittleEndian<quint32>(quint32(versionSize), at + 20);
-    memcpy(at + 24, Magic, MagicSize);
+    memcpy(at + 24, kind == Kind::Lobby ? LobbyMagic : GameMagic, MagicSize);
     return bytes;
 }
 
@@ -76,16 +92,19 @@ bool endsWithMagic(QFile &file)
     const qint64 size = file.size();
     QByteArray magic;
     return size >= MagicSize && readAt(file, size - MagicSize, MagicSize, &magic) &&
-           magic == QByteArrayView(Magic, MagicSize);
+           kindOf(magic).has_value();
 }
 
 std::optional<Layout> read(QFile &file, QString *error)
 {
     const qint64 fileSize = file.size();
     QByteArray bytes;
-    if (fileSize < TrailerSize || !readAt(file, fileSize - TrailerSize, TrailerSize, &bytes) ||
-        bytes.right(MagicSize) != QByteArrayView(Magic, MagicSize)) {
-        *error = QStringLiteral("the installer carries no game: it is cut short or damaged");
+    std::optional<Kind> kind;
+    if (fileSize >= TrailerSize && readAt(file, fileSize - TrailerSize, TrailerSize, &bytes))
+        kind = kindOf(bytes.right(MagicSize));
+    if (!kind) {
+        *error = QStringLiteral("the installer carries no game and no lobby: it is cut short or "
+                                "damaged");
         return std::nullopt;
     }
     const char *at = bytes.constData();
@@ -103,6 +122,7 @@ std::optional<Layout> read(QFile &file, QString *error)
     }
 
     Layout layout;
+    layout.kind = *kind;
     layout.stubSize = qint64(stubSize);
     layout.programSize = qint64(programSize);
     QByteArray texts;
@@ -115,6 +135,16 @@ std::optional<Layout> read(QFile &file, QString *error)
     const std::optional<QString> version = asciiText(texts.sliced(nameSize));
     if (!game || !isValidGameName(*game)) {
         *error = QStringLiteral("the installer is damaged: it names no valid game");
+        return std::nullopt;
+    }
+    if (*kind == Kind::Game && isLobbyName(*game)) {
+        *error = QStringLiteral("the installer is damaged: a game's installer names the lobby");
+        return std::nullopt;
+    }
+    if (*kind == Kind::Lobby && *game != LobbyName) {
+        *error = QStringLiteral("the installer is damaged: the lobby's installer names the game "
+                                "%1")
+                     .arg(*game);
         return std::nullopt;
     }
     if (!version || !isValidVersion(*version)) {

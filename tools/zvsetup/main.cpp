@@ -1,10 +1,12 @@
-// zvsetup: the installer of the stand-in game zvgame, as the lobby downloads and starts it.
-// Run as an installer ("/SP-", "/silent", "/noicons", in any number and order) it installs
-// the game appended to its own file; with --make it appends a game to a copy of itself.
+// zvsetup: the installer of the stand-in game zvgame and of the lobby, as the lobby and its
+// updater download and start them. Run as an installer ("/SP-", "/silent", "/noicons", in any
+// number and order) it installs the game or the lobby appended to its own file; with --make
+// it appends one to a copy of itself.
 #include "GameInstall.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
 
@@ -13,10 +15,12 @@ namespace {
 const char usageText[] =
     "usage: zvsetup [/SP-] [/silent] [/noicons]\n"
     "       zvsetup --make OUT --program FILE --game NAME --version VERSION\n"
+    "       zvsetup --make OUT --program FILE --lobby --version VERSION\n"
     "\n"
-    "An installer (zvsetup with a game appended) installs its game into the user's data\n"
-    "folder and writes the game's installation record; it never asks anything. --make writes\n"
-    "such an installer: this program, then FILE, NAME and VERSION.\n";
+    "An installer (zvsetup with a game or the lobby appended) installs its program into the\n"
+    "user's data folder and writes its installation record (the lobby also its desktop\n"
+    "entry); it never asks anything. --make writes such an installer: this program, then\n"
+    "FILE, the name and VERSION.\n";
 
 int usage(const QString &problem)
 {
@@ -32,27 +36,50 @@ int fail(const QString &problem)
 
 int make(const QStringList &arguments)
 {
-    const QStringList names{QStringLiteral("--make"), QStringLiteral("--program"),
-                            QStringLiteral("--game"), QStringLiteral("--version")};
+    const QString makeOption = QStringLiteral("--make");
+    const QString programOption = QStringLiteral("--program");
+    const QString gameOption = QStringLiteral("--game");
+    const QString versionOption = QStringLiteral("--version");
+    const QString lobbyOption = QStringLiteral("--lobby");
+    const QStringList names{makeOption, programOption, gameOption, versionOption};
     QHash<QString, QString> values;
-    for (qsizetype i = 0; i < arguments.size(); i += 2) {
+    bool lobby = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments.at(i);
+        if (option == lobbyOption) {
+            if (lobby)
+                return usage(option + QStringLiteral(" is given twice"));
+            lobby = true;
+            continue;
+        }
         if (!names.contains(option))
             return usage(QStringLiteral("unknown argument ") + option);
         if (values.contains(option))
             return usage(option + QStringLiteral(" is given twice"));
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
             return usage(option + QStringLiteral(" needs a value"));
-        values.insert(option, arguments.at(i + 1));
+        values.insert(option, arguments.at(++i));
     }
+    if (lobby && values.contains(gameOption))
+        return usage(QStringLiteral("--lobby and --game exclude each other"));
     for (const QString &option : names) {
-        if (!values.contains(option))
-            return usage(option + QStringLiteral(" is needed"));
+        if (!values.contains(option) && !(lobby && option == gameOption))
+            return usage(option + (option == gameOption ? QStringLiteral(" or --lobby is needed")
+                                                        : QStringLiteral(" is needed")));
     }
     const QString error = GameInstall::makeInstaller(
-        QCoreApplication::applicationFilePath(), values.value(names.at(0)),
-        values.value(names.at(1)), values.value(names.at(2)), values.value(names.at(3)));
+        QCoreApplication::applicationFilePath(), values.value(makeOption),
+        values.value(programOption), lobby ? SetupPayload::Kind::Lobby : SetupPayload::Kind::Game,
+        lobby ? SetupPayload::LobbyName : values.value(gameOption), values.value(versionOption));
     return error.isEmpty() ? 0 : fail(error);
+}
+
+// The installer's own file. Through /proc/self/exe it can be read even after whoever started
+// it removed it (the updater deletes its copy a second after the start).
+QString ownFile()
+{
+    const QString self = QStringLiteral("/proc/self/exe");
+    return QFileInfo::exists(self) ? self : QCoreApplication::applicationFilePath();
 }
 
 int install(const QStringList &arguments)
@@ -65,12 +92,11 @@ int install(const QStringList &arguments)
             return usage(QStringLiteral("unknown argument ") + argument);
     }
     SetupPayload::Layout installed;
-    const QString error = GameInstall::install(QCoreApplication::applicationFilePath(), &installed);
+    const QString error = GameInstall::install(ownFile(), &installed);
     if (!error.isEmpty())
         return fail(error);
     QTextStream(stdout) << "zvsetup: installed " << installed.game << ' ' << installed.version
-                        << " as "
-                        << QDir::toNativeSeparators(GameInstall::programPath(installed.game))
+                        << " as " << QDir::toNativeSeparators(GameInstall::installedPath(installed))
                         << '\n';
     return 0;
 }
