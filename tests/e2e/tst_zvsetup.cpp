@@ -1,7 +1,9 @@
-// The installer zvsetup as the lobby runs it: an installer made with --make installs its
-// program and record in the user's data folder, a damaged or unknown-argument run writes
-// nothing, and the demo site's installers carry signatures the lobby accepts.
+// The installer zvsetup as the lobby and its updater run it: an installer made with --make
+// installs its program and record in the user's data folder (the lobby's installer also its
+// desktop entry), a damaged, mislabelled or unknown-argument run writes nothing, and the demo
+// site's installers carry signatures the lobby accepts.
 #include "InstalledGames.h"
+#include "PrivateProfile.h"
 #include "SignatureCheck.h"
 #include "TestEnvironment.h"
 
@@ -132,6 +134,61 @@ void setName(QByteArray &installer, const QByteArray &name)
     installer.replace(at, nameSize, name);
 }
 
+void setMagic(QByteArray &installer, const QByteArray &magic)
+{
+    installer.replace(installer.size() - 8, 8, magic);
+}
+
+// The keys of a desktop entry's "Desktop Entry" group, as written.
+QMap<QString, QString> desktopKeys(const QString &path)
+{
+    QMap<QString, QString> keys;
+    bool inGroup = false;
+    for (const QByteArray &line : readFile(path).split('\n')) {
+        if (line.startsWith('['))
+            inGroup = line == "[Desktop Entry]";
+        else if (inGroup && line.contains('='))
+            keys.insert(QString::fromUtf8(line.left(line.indexOf('='))),
+                        QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
+    }
+    return keys;
+}
+
+// The program an Exec value starts, read the way a desktop reads it: the string value's
+// escapes first, then one argument, quoted or not, with the quotes' own escapes.
+QString execProgram(const QString &exec)
+{
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec.at(i) == u'\\' && i + 1 < exec.size()) {
+            const QChar next = exec.at(++i);
+            value += next == u's' ? QChar(u' ') : next == u'n' ? QChar(u'\n') : next;
+        } else {
+            value += exec.at(i);
+        }
+    }
+    if (!value.startsWith(u'"'))
+        return value.contains(u' ') ? QString() : value.replace(QStringLiteral("%%"), "%");
+    if (!value.endsWith(u'"') || value.size() < 2)
+        return {};
+    QString program;
+    const QString quoted = value.mid(1, value.size() - 2);
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        QChar c = quoted.at(i);
+        if (c == u'"' || c == u'`' || c == u'$')
+            return {}; // must have been escaped
+        if (c == u'\\') {
+            if (i + 1 >= quoted.size())
+                return {};
+            c = quoted.at(++i);
+            if (c != u'"' && c != u'`' && c != u'$' && c != u'\\')
+                return {};
+        }
+        program += c;
+    }
+    return program.replace(QStringLiteral("%%"), "%");
+}
+
 // The "game:" lines of a catalogue: name -> installer path.
 QMap<QString, QString> catalogueInstallers(const QString &path)
 {
@@ -152,6 +209,7 @@ class TestZvsetup : public QObject
 
 private:
     // Makes an installer of program bytes under the environment's root.
+    // A lobby installer when game is "--lobby".
     QString makeInstaller(const TestEnvironment &environment, const QString &fileName,
                           const QByteArray &program, const QString &game, const QString &version)
     {
@@ -159,9 +217,12 @@ private:
         const QString installer = environment.path(fileName);
         if (!writeFile(programFile, program))
             return {};
+        const QStringList kind =
+            game == u"--lobby" ? QStringList{game} : QStringList{QStringLiteral("--game"), game};
         const Run made =
-            run(QStringLiteral(ZVSETUP_PATH), {"--make", installer, "--program", programFile,
-                                               "--game", game, "--version", version});
+            run(QStringLiteral(ZVSETUP_PATH),
+                QStringList{"--make", installer, "--program", programFile, "--version", version} +
+                    kind);
         if (!made.finished || made.exitCode != 0) {
             qWarning("zvsetup --make failed: %s", made.err.constData());
             return {};
@@ -255,10 +316,92 @@ private slots:
         QVERIFY(InstalledGames().lookup(QStringLiteral("Dicenook")).installPath.isEmpty());
     }
 
+    // The lobby's installer: the program in the lobby's install folder, replaced by a rename
+    // so a running lobby keeps its file; the record; and a desktop entry whose Exec names the
+    // program however odd the folder's name.
+    void installsLobby_data()
+    {
+        QTest::addColumn<QString>("dataFolder"); // under the environment's root
+        QTest::newRow("plain data folder") << QStringLiteral("data");
+        QTest::newRow("data folder with a blank, a dollar, a percent and an accent")
+            << QStringLiteral("my da$ta 100% \u00e9t\u00e9");
+    }
+
+    void installsLobby()
+    {
+        QFETCH(QString, dataFolder);
+        TestEnvironment environment;
+        const QString data = environment.path(dataFolder);
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        QVERIFY(QDir(data).mkpath(QStringLiteral("Zorvik")));
+        const QString registry = data + QStringLiteral("/Zorvik/registry.ini");
+        QVERIFY(writeFile(registry, "[Software\\Zorvik\\Glimmix]\r\nInstallPath=/opt/glimmix/"
+                                    "glimmix\r\nVersion=2.1.4\r\n"));
+
+        const QByteArray first = patterned(2 * 1024 * 1024 + 3, 21);
+        const QString installer = makeInstaller(environment, QStringLiteral("zvlsetup.exe"), first,
+                                                QStringLiteral("--lobby"), QStringLiteral("1.8.0"));
+        QVERIFY(!installer.isEmpty());
+        QCOMPARE(QByteArray(readFile(installer).right(8)), QByteArray("ZVLSETUP"));
+        const mode_t savedMask = ::umask(077);
+        const auto restoreMask = qScopeGuard([&] { ::umask(savedMask); });
+        const Run installed = run(installer, lobbyArguments, variables);
+        QVERIFY2(installed.finished && installed.exitCode == 0, installed.err.constData());
+
+        const QString program = data + QStringLiteral("/Zorvik/lobby/zorviklobby");
+        QVERIFY(readFile(program) == first);
+        QCOMPARE(modeOf(program), 0755);
+        const PrivateProfile records(registry);
+        const QString section = QStringLiteral("Software\\Zorvik\\VidUrovu");
+        QCOMPARE(records.readString(section, QStringLiteral("InstallPath")), program);
+        QCOMPARE(records.readString(section, QStringLiteral("Version")), QStringLiteral("1.8.0"));
+        QCOMPARE(records.readString(QStringLiteral("Software\\Zorvik\\Glimmix"),
+                                    QStringLiteral("Version")),
+                 QStringLiteral("2.1.4"));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Zorvik/games")));
+
+        const QString entry = data + QStringLiteral("/applications/net.zorvik.VidUrovu.desktop");
+        const QMap<QString, QString> keys = desktopKeys(entry);
+        QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
+        QCOMPARE(keys.value(QStringLiteral("Name")), QStringLiteral("Vid Urovu"));
+        QCOMPARE(keys.value(QStringLiteral("Icon")), QStringLiteral("net.zorvik.VidUrovu"));
+        QCOMPARE(keys.value(QStringLiteral("Categories")), QStringLiteral("Game;Network;Chat;"));
+        QCOMPARE(execProgram(keys.value(QStringLiteral("Exec"))), program);
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        if (!validator.isEmpty()) {
+            const Run validated = run(validator, {entry});
+            QVERIFY2(validated.finished && validated.exitCode == 0 &&
+                         !validated.out.contains("error") && !validated.err.contains("error"),
+                     (validated.out + validated.err).constData());
+        }
+
+        // A newer lobby while the old one runs: the old program's open file keeps its bytes.
+        QFile running(program);
+        QVERIFY(running.open(QIODevice::ReadOnly));
+        const QByteArray second = patterned(60000, 22);
+        const QString newer = makeInstaller(environment, QStringLiteral("zvlsetup2.exe"), second,
+                                            QStringLiteral("--lobby"), QStringLiteral("1.8.1"));
+        QVERIFY(!newer.isEmpty());
+        const Run updated = run(newer, lobbyArguments, variables);
+        QVERIFY2(updated.finished && updated.exitCode == 0, updated.err.constData());
+        QVERIFY(running.readAll() == first);
+        QVERIFY(readFile(program) == second);
+        QCOMPARE(modeOf(program), 0755);
+        QCOMPARE(records.readString(section, QStringLiteral("Version")), QStringLiteral("1.8.1"));
+        QCOMPARE(execProgram(desktopKeys(entry).value(QStringLiteral("Exec"))), program);
+        // No temporary file is left beside the program or the entry.
+        QCOMPARE(QDir(data + QStringLiteral("/Zorvik/lobby")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("zorviklobby")});
+        QCOMPARE(QDir(data + QStringLiteral("/applications")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("net.zorvik.VidUrovu.desktop")});
+    }
+
     void refusesDamagedInstaller_data()
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("kind"); // of the installer damaged: "game" or "lobby"
         const QString noGame = QStringLiteral("carries no game");
         const QString sizes = QStringLiteral("sizes do not match");
         const QString name = QStringLiteral("no valid game");
@@ -280,17 +423,30 @@ private slots:
             {"version with a slash", version},
         };
         for (const auto &[damage, reason] : rows)
-            QTest::newRow(damage) << QString::fromLatin1(damage) << reason;
+            QTest::newRow(damage) << QString::fromLatin1(damage) << reason << "game";
+        // Neither kind passes for the other, and a damaged lobby installer installs nothing.
+        QTest::newRow("game installer marked as the lobby's")
+            << "marked as the lobby's"
+            << "the lobby's installer names the game Dicenook"
+            << "game";
+        QTest::newRow("lobby installer marked as a game's") << "marked as a game's"
+                                                            << "a game's installer names the lobby"
+                                                            << "lobby";
+        QTest::newRow("lobby installer cut by one byte") << "cut by one byte" << noGame << "lobby";
+        QTest::newRow("lobby installer, program size one short")
+            << "program size one short" << sizes << "lobby";
     }
 
     void refusesDamagedInstaller()
     {
         QFETCH(QString, damage);
         QFETCH(QString, reason);
+        QFETCH(QString, kind);
         TestEnvironment environment;
         const QString good =
             makeInstaller(environment, QStringLiteral("good.exe"), patterned(100000, 5),
-                          QStringLiteral("Dicenook"), QStringLiteral("2.2.0"));
+                          kind == u"lobby" ? QStringLiteral("--lobby") : QStringLiteral("Dicenook"),
+                          QStringLiteral("2.2.0"));
         QVERIFY(!good.isEmpty());
         QByteArray bytes = readFile(good);
         const quint64 stubSize = numberAt(bytes, stubSizeAt, 8);
@@ -329,6 +485,10 @@ private slots:
             setName(bytes, "Dicen\xC3\xB6k");
         } else if (damage == u"version with a slash") {
             bytes.replace(bytes.size() - trailerSize - 5, 5, "2/2.0");
+        } else if (damage == u"marked as the lobby's") {
+            setMagic(bytes, "ZVLSETUP");
+        } else if (damage == u"marked as a game's") {
+            setMagic(bytes, "ZVSETUP1");
         }
         const QString installer = environment.path(QStringLiteral("damaged.exe"));
         QVERIFY(writeFile(installer, bytes, true));
@@ -390,6 +550,13 @@ private slots:
         QTest::newRow("empty program") << with(3, "EMPTY") << 1;
         QTest::newRow("program is a folder") << with(3, "FOLDER") << 1;
         QTest::newRow("out in a missing folder") << with(1, "MISSING/setup.exe") << 1;
+        QTest::newRow("game named as the lobby") << with(5, "vidUROVU") << 1;
+        const QStringList lobby{"--make",  "OUT",       "--program", "PROGRAM",
+                                "--lobby", "--version", "1.8.0"};
+        QTest::newRow("lobby and a game") << (lobby + QStringList{"--game", "Dicenook"}) << 2;
+        QTest::newRow("lobby given twice") << (lobby + QStringList{"--lobby"}) << 2;
+        QTest::newRow("lobby without version") << lobby.mid(0, 5) << 2;
+        QTest::newRow("lobby with a value") << (lobby.mid(0, 5) + QStringList{"Other"}) << 2;
     }
 
     void makeRefusesBadInput()
@@ -435,6 +602,10 @@ private slots:
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert(QStringLiteral("ZVSETUP"), QStringLiteral(ZVSETUP_PATH));
         variables.insert(QStringLiteral("ZVGAME"), QStringLiteral(ZVGAME_PATH));
+        // The site only carries the lobby's program: any program stands in for it here.
+        const QString lobbyProgram = environment.path(QStringLiteral("zorviklobby_next"));
+        QVERIFY(writeFile(lobbyProgram, patterned(70000, 31), true));
+        variables.insert(QStringLiteral("ZVLOBBY"), lobbyProgram);
         const QString script = QStringLiteral(ZORVIK_SOURCE_DIR "/scripts/make-demo-site");
         const Run made = run(bash, {script, site, keys}, variables);
         QVERIFY2(made.finished && made.exitCode == 0, made.err.constData());
@@ -465,6 +636,17 @@ private slots:
             const QByteArray page = readFile(site + QStringLiteral("/%1/%1.html").arg(lower));
             QVERIFY2(page.contains("<html") && page.contains(game.toUtf8()), qPrintable(game));
         }
+        // The lobby's installer, where the updater fetches it, signed the same way, of the
+        // version the catalogue's "vers:" line announces.
+        const QString lobbyInstaller = site + QStringLiteral("/lobby/zvlsetup.exe");
+        const QByteArray lobbyBytes = readFile(lobbyInstaller);
+        QVERIFY(lobbyBytes.endsWith("ZVLSETUP"));
+        const SignatureCheck::Result lobbyChecked = SignatureCheck::verify(
+            lobbyBytes, readFile(lobbyInstaller + QStringLiteral(".minisig")), key);
+        QVERIFY2(lobbyChecked.ok, qPrintable(lobbyChecked.error));
+        const QByteArray catalogue =
+            readFile(QStringLiteral(ZORVIK_SOURCE_DIR "/tools/lobbyd/demo/catalogue.txt"));
+        QVERIFY(catalogue.split('\n').contains("vers:1.8.0"));
         QVERIFY(readFile(site + QStringLiteral("/lobby/ladder.shtml")).contains("<html"));
         QVERIFY(readFile(site + QStringLiteral("/index.html")).contains("<html"));
 
@@ -475,6 +657,12 @@ private slots:
         const InstalledGame record = InstalledGames().lookup(QStringLiteral("Dicenook"));
         QCOMPARE(record.version, QStringLiteral("2.2.0"));
         QVERIFY(readFile(record.installPath) == readFile(QStringLiteral(ZVGAME_PATH)));
+        const Run lobbyInstalled = run(lobbyInstaller, lobbyArguments);
+        QVERIFY2(lobbyInstalled.finished && lobbyInstalled.exitCode == 0,
+                 lobbyInstalled.err.constData());
+        const InstalledGame lobby = InstalledGames().lookup(QStringLiteral("VidUrovu"));
+        QCOMPARE(lobby.version, QStringLiteral("1.8.0"));
+        QVERIFY(readFile(lobby.installPath) == readFile(lobbyProgram));
 
         // A second run keeps the key: the lobby's configuration still trusts the site.
         const Run again = run(bash, {script, site, keys}, variables);
