@@ -134,10 +134,14 @@ int main(int argc, char *argv[])
     environment.insert("ZORVIK_CONF", config.fileName());
     server.setProcessEnvironment(environment);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Every client comes from 127.0.0.1: the limits by address must let all of them in and
+    // let each make its account.
+    const QString everyone = QString::number(clientCount + 100);
     server.start(parser.value("lobbyd"),
                  {"--port", "0", "--db", dir.filePath("accounts.sqlite"), "--hash-cost", "minimum",
                   "--log-level", "warning", "--catalogue", catalogue.fileName(), "--stats-interval",
-                  "3600"});
+                  "3600", "--max-connections", everyone, "--max-connections-per-address", everyone,
+                  "--max-new-accounts", everyone});
     QByteArray serverOutput;
     quint16 port = 0;
     waitUntil(

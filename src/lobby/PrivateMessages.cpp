@@ -66,7 +66,7 @@ void PrivateMessages::quarnPmesReceived(const QString &Text, const QString &Id)
     if (ui.menu_turnoffpm->isChecked()) {
         // A refusal is not answered: two clients with messages off would otherwise answer
         // each other for as long as both are connected.
-        if (!isPmRefusal(Text))
+        if (!isPmRefusal(Text) && mayRefuse(Id))
             quarn->SendPmes(pmRefusalPayload(Id));
         return;
     }
@@ -78,6 +78,21 @@ void PrivateMessages::quarnPmesReceived(const QString &Text, const QString &Id)
     emit waitingMessagesChanged();
     if (state.options.pmsound1)
         playsounds(QStringLiteral("private"));
+}
+
+bool PrivateMessages::mayRefuse(const QString &sender)
+{
+    if (!refusalClock.isValid())
+        refusalClock.start();
+    const qint64 now = refusalClock.elapsed();
+    refusedAtMs.removeIf([&](const QHash<QString, qint64>::iterator it) {
+        return now - it.value() >= refusalIntervalMs;
+    });
+    const QString key = sender.toLower();
+    if (refusedAtMs.contains(key) || refusedAtMs.size() >= MaxRefusalsPerInterval)
+        return false;
+    refusedAtMs.insert(key, now);
+    return true;
 }
 
 void PrivateMessages::showaprivatemessage(int index)

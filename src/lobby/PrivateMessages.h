@@ -2,6 +2,8 @@
 
 #include "LobbySubsystem.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -33,6 +35,12 @@ public:
     const QList<QPointer<QWidget>> &windows() const { return messageWindows; }
     int MessageWindowCount = 0;
 
+    // With messages turned off, each sender is told so once in this time, and this many
+    // senders at most in all: answering every message would let two senders push this player
+    // over the server's flood limit with the answers alone, and get him disconnected.
+    qint64 refusalIntervalMs = 60000;
+    static constexpr int MaxRefusalsPerInterval = 20;
+
 signals:
     // A message arrived from the player (the player lists move the player's rows up).
     void messageArrived(const QString &from);
@@ -42,7 +50,12 @@ signals:
     void optionChangeRequested(const QString &name, int value);
 
 private:
+    bool mayRefuse(const QString &sender);
+
     const FriendsAndIgnore &friends;
     Tchatlog *chatlog = nullptr;
     QList<QPointer<QWidget>> messageWindows;
+    QElapsedTimer refusalClock;
+    // Senders told in the current interval (lower case), with the time they were told.
+    QHash<QString, qint64> refusedAtMs;
 };

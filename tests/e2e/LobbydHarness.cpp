@@ -52,6 +52,11 @@ bool LobbydProcess::start(const QStringList &extraArguments)
                              QStringLiteral("--db"),        database(),
                              QStringLiteral("--hash-cost"), QStringLiteral("minimum"),
                              QStringLiteral("--log-level"), QStringLiteral("debug")};
+    // Every client of a test comes from 127.0.0.1, so the limits by address would count a
+    // whole test's accounts and connections as one person's. Tests of those limits set their
+    // own; a later value of an option wins.
+    arguments << QStringLiteral("--max-connections-per-address") << QStringLiteral("1000")
+              << QStringLiteral("--max-new-accounts") << QStringLiteral("100000");
     arguments += extraArguments;
     m_output.clear();
     m_log.clear();

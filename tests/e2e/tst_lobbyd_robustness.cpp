@@ -224,25 +224,30 @@ void TestLobbydRobustness::flood()
 
 void TestLobbydRobustness::clientThatStopsReading()
 {
+    // A server whose byte budget lets three senders outrun one reader quickly.
+    LobbydProcess generous;
+    QVERIFY(generous.start({"--send-burst", "67108864", "--send-rate", "67108864"}));
+    TestClient observer(generous.port());
+    QVERIFY(observer.createAccount("onlooker", "secret7"));
     RawClient stalled;
-    QVERIFY(rawLogin(stalled, m_server->port(), "sleeper"));
+    QVERIFY(rawLogin(stalled, generous.port(), "sleeper"));
     // Reads nothing more: once the small buffer is full, TCP pushes back to the server.
     stalled.socket().setReadBufferSize(4096);
     stalled.socket().readAll();
 
     std::vector<std::unique_ptr<TestClient>> senders;
     for (int i = 0; i < 3; ++i) {
-        senders.push_back(std::make_unique<TestClient>(m_server->port()));
+        senders.push_back(std::make_unique<TestClient>(generous.port()));
         QVERIFY(senders.back()->createAccount(QString("sender%1").arg(i), "secret7"));
     }
-    const int from = m_observer->mark();
+    const int from = observer.mark();
     const QString block(60000, 'd');
     for (int round = 0; round < 150; ++round)
         for (auto &sender : senders)
             sender->connection().SendDatasend("sleeper|" + block);
-    QVERIFY(m_observer->waitFor("OnGRemoveUser", "sleeper", from, 30000) >= 0);
-    QVERIFY(m_server->log().contains("sleeper dropped: stalled"));
-    QVERIFY(m_observer->sync());
+    QVERIFY(observer.waitFor("OnGRemoveUser", "sleeper", from, 30000) >= 0);
+    QVERIFY(generous.log().contains("sleeper dropped: stalled"));
+    QVERIFY(observer.sync());
     for (auto &sender : senders)
         QVERIFY(sender->connection().Active());
 }

@@ -74,7 +74,8 @@ void AdminConsole::perform(const QString &line)
         const LobbyServer::Stats s = m_server.stats();
         m_out << "online " << s.online << ", peak " << s.peakOnline << ", games " << s.games
               << ", rooms " << s.rooms << ", logins " << s.loginsSinceStart << ", connections "
-              << m_server.connectionCount() << ", up " << s.uptimeMinutes << " min\n";
+              << m_server.connectionCount() << ", logins hashing " << m_server.hashesPending()
+              << ", up " << s.uptimeMinutes << " min\n";
     } else if (command == QLatin1String("quit")) {
         emit quitRequested();
     } else {

@@ -6,16 +6,22 @@
 #include <QDateTime>
 #include <QTimer>
 
-ClientConnection::ClientConnection(quint64 id, QTcpSocket *socket, LobbyServer &server)
-    : Peer(id), m_server(server), m_socket(socket),
+ClientConnection::ClientConnection(quint64 id, QTcpSocket *socket, const QString &addressKey,
+                                   LobbyServer &server)
+    : Peer(id), m_server(server), m_socket(socket), m_addressKey(addressKey),
+      m_sendBudget(server.settings().sendBurstBytes, server.settings().sendBytesPerSecond),
       m_relayBudget(server.settings().relayBurstBytes, server.settings().relayBytesPerSecond)
 {
+    connectedAtMs = QDateTime::currentMSecsSinceEpoch();
+    if (!socket) {
+        m_address = QStringLiteral("fed:") + QString::number(id);
+        return;
+    }
     socket->setParent(this);
     socket->setReadBufferSize(ReadBufferSize);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_address =
         socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
-    connectedAtMs = QDateTime::currentMSecsSinceEpoch();
     connect(socket, &QTcpSocket::readyRead, this, &ClientConnection::readInput);
     connect(socket, &QTcpSocket::disconnected, this, &ClientConnection::onDisconnected);
     // A reset arrives as an error; the disconnected signal follows it.
@@ -34,9 +40,12 @@ ClientConnection::~ClientConnection()
 
 void ClientConnection::deliver(const OutLine &line)
 {
-    if (m_closing || !m_socket)
+    if (m_closing)
         return;
-    m_socket->write(line.wire(m_server.scrambleKey()));
+    const QByteArray &wire = line.wire(m_server.scrambleKey());
+    if (!m_socket)
+        return;
+    m_socket->write(wire);
     if (m_socket->bytesToWrite() > MaxPendingOutput)
         abortConnection(QStringLiteral("stalled: more than %1 bytes unsent").arg(MaxPendingOutput));
 }
@@ -84,41 +93,51 @@ void ClientConnection::setBusy(bool busy)
         QTimer::singleShot(0, this, &ClientConnection::readInput);
 }
 
+// Whole lines in the buffer go first; more is read only once none is left, so the buffer
+// holds at most one unfinished line and one read.
 void ClientConnection::readInput()
 {
-    while (m_socket && !m_closing && !m_busy) {
-        qsizetype feed = m_buffer.indexOf('\n');
-        if (feed < 0) {
-            const QByteArray bytes = m_socket->read(ReadBufferSize);
-            if (bytes.isEmpty())
-                return;
-            if (m_discarding) {
-                // Skipping the rest of an overlong line: keep nothing but what follows it.
-                const qsizetype end = bytes.indexOf('\n');
-                if (end < 0)
-                    continue;
-                m_discarding = false;
-                m_buffer = bytes.mid(end + 1);
-            } else {
-                m_buffer.append(bytes);
-            }
-            feed = m_buffer.indexOf('\n');
-            if (feed < 0) {
-                if (m_buffer.size() > MaxLineLength) {
-                    m_buffer.clear();
-                    m_discarding = true;
-                    m_server.overlongLine(*this);
-                }
-                continue;
-            }
-        }
-        const QByteArray line = m_buffer.left(feed);
-        m_buffer.remove(0, feed + 1);
-        if (line.size() > MaxLineLength) {
-            m_server.overlongLine(*this);
+    while (!m_closing && !m_busy) {
+        const qsizetype feed = m_buffer.indexOf('\n');
+        if (feed >= 0) {
+            const QByteArray line = m_buffer.left(feed);
+            m_buffer.remove(0, feed + 1);
+            if (line.size() > MaxLineLength)
+                m_server.overlongLine(*this);
+            else
+                handleLine(line);
             continue;
         }
-        handleLine(line);
+        if (!m_socket)
+            return;
+        const QByteArray bytes = m_socket->read(ReadBufferSize);
+        if (bytes.isEmpty())
+            return;
+        take(bytes);
+    }
+}
+
+void ClientConnection::feed(QByteArrayView bytes)
+{
+    take(bytes);
+    readInput();
+}
+
+void ClientConnection::take(QByteArrayView bytes)
+{
+    if (m_discarding) {
+        // Skipping the rest of an overlong line: keep nothing but what follows it.
+        const qsizetype end = bytes.indexOf('\n');
+        if (end < 0)
+            return;
+        m_discarding = false;
+        bytes = bytes.sliced(end + 1);
+    }
+    m_buffer.append(bytes);
+    if (m_buffer.size() > MaxLineLength && !m_buffer.contains('\n')) {
+        m_buffer.clear();
+        m_discarding = true;
+        m_server.overlongLine(*this);
     }
 }
 
@@ -135,7 +154,10 @@ void ClientConnection::handleLine(const QByteArray &scrambled)
                 return;
             }
         } else if (!m_rate.take(now)) {
-            lineDropped(now);
+            lineDropped(now, Limit::Lines);
+            return;
+        } else if (!m_sendBudget.take(now, double(scrambled.size()))) {
+            lineDropped(now, Limit::Bytes);
             return;
         }
     }
@@ -156,17 +178,27 @@ bool ClientConnection::isRelayToPartner(const QString &line) const
     return m_server.playTogether(*this, line.sliced(head.size(), end - head.size()));
 }
 
-void ClientConnection::lineDropped(qint64 now)
+void ClientConnection::lineDropped(qint64 now, Limit limit)
 {
-    // A flood ends once the client has kept within the limit for a while; until then the
-    // dropped lines add up, whatever got through in between.
-    if (now - m_lastDropMs > FloodQuietMs) {
+    // A flood ends once the client has kept within the limits for a while; until then the
+    // dropped lines add up, whatever got through in between. Each limit gives its own notice.
+    if (now - qMax(m_lastDropMs, m_lastBytesDropMs) > FloodQuietMs)
         m_droppedInFlood = 0;
-        ServerLog::warning(QStringLiteral("%1 %2 is flooding; lines dropped").arg(m_address, name));
-        deliver(OutLine(QStringLiteral("ERROR|You are sending too fast; some of your messages were "
-                                       "not delivered.")));
+    qint64 &noticed = limit == Limit::Lines ? m_lastDropMs : m_lastBytesDropMs;
+    if (now - noticed > FloodQuietMs) {
+        if (limit == Limit::Lines) {
+            ServerLog::warning(
+                QStringLiteral("%1 %2 is flooding; lines dropped").arg(m_address, name));
+            deliver(OutLine(QStringLiteral("ERROR|You are sending too fast; some of your "
+                                           "messages were not delivered.")));
+        } else {
+            ServerLog::warning(QStringLiteral("%1 %2 is sending too many bytes; lines dropped")
+                                   .arg(m_address, name));
+            deliver(OutLine(QStringLiteral("ERROR|You are sending too much text too fast; some "
+                                           "of your messages were not delivered.")));
+        }
     }
-    m_lastDropMs = now;
+    noticed = now;
     if (++m_droppedInFlood > MaxDroppedInFlood) {
         closeSession(QStringLiteral("Disconnected for flooding the server."));
         ServerLog::warning(QStringLiteral("%1 %2 disconnected for flooding").arg(m_address, name));

@@ -7,6 +7,7 @@
 #include "ServerLog.h"
 
 #include <QThreadPool>
+#include <QTimer>
 
 using ServerLog::forLog;
 using namespace LobbyServerHelpers;
@@ -28,7 +29,9 @@ const LobbyServer::Command LobbyServer::commands[] = {
 };
 
 LobbyServer::LobbyServer(const Settings &settings, AccountStore &accounts, QObject *parent)
-    : QObject(parent), m_settings(settings), m_accounts(accounts)
+    : QObject(parent), m_settings(settings), m_accounts(accounts),
+      m_addressLimits(settings.addressLimits), m_loginThrottle(settings.loginLimits),
+      m_hashQueue(settings.hashThreads, settings.hashQueue)
 {
     m_uptime.start();
     m_statsSinceMs = nowMs();
@@ -76,18 +79,71 @@ void LobbyServer::onNewConnection()
 {
     while (m_listener.hasPendingConnections()) {
         QTcpSocket *socket = m_listener.nextPendingConnection();
-        auto *connection = new ClientConnection(m_nextId++, socket, *this);
-        connection->setParent(this);
-        connection->nextPingAtMs =
-            connection->connectedAtMs + qint64(m_settings.pingIntervalSeconds * 1000);
-        m_connections.insert(connection->id(), connection);
-        ServerLog::debug(QStringLiteral("connection from %1").arg(connection->describe()));
+        addConnection(socket, socket->peerAddress());
     }
+}
+
+ClientConnection *LobbyServer::addConnection(QTcpSocket *socket, const QHostAddress &address)
+{
+    const QString key = AddressLimits::key(address);
+    switch (m_addressLimits.admit(key)) {
+    case AddressLimits::Admission::ServerFull:
+        refuseConnection(socket, QStringLiteral("The server is full. Please try again later."));
+        return nullptr;
+    case AddressLimits::Admission::AddressFull:
+        refuseConnection(socket, QStringLiteral("Too many connections from your address."));
+        return nullptr;
+    case AddressLimits::Admission::Admitted:
+        break;
+    }
+    auto *connection = new ClientConnection(m_nextId++, socket, key, *this);
+    connection->setParent(this);
+    connection->nextPingAtMs =
+        connection->connectedAtMs + qint64(m_settings.pingIntervalSeconds * 1000);
+    m_connections.insert(connection->id(), connection);
+    ServerLog::debug(QStringLiteral("connection from %1").arg(connection->describe()));
+    return connection;
+}
+
+// Tells the client why, then closes. A refused socket is never read; one that does not take
+// the message is cut off after a while, and past a bound of such sockets at once, at once.
+void LobbyServer::refuseConnection(QTcpSocket *socket, const QString &message)
+{
+    const qint64 now = nowMs();
+    ++m_refusedSinceLog;
+    if (now - m_refusalLoggedMs > 10000) {
+        ServerLog::warning(QStringLiteral("refused %1 connection(s): %2 (latest from %3)")
+                               .arg(m_refusedSinceLog)
+                               .arg(message, socket ? socket->peerAddress().toString()
+                                                    : QStringLiteral("(no socket)")));
+        m_refusalLoggedMs = now;
+        m_refusedSinceLog = 0;
+    }
+    if (!socket)
+        return;
+    socket->setParent(this);
+    socket->setReadBufferSize(1);
+    constexpr int MaxRefusedClosing = 256;
+    if (m_refusedClosing >= MaxRefusedClosing) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++m_refusedClosing;
+    connect(socket, &QObject::destroyed, this, [this] { --m_refusedClosing; });
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(5000, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->write(encodeLine(QStringLiteral("ERROR|") + message, m_settings.scrambleKey));
+    socket->disconnectFromHost();
 }
 
 void LobbyServer::connectionGone(ClientConnection &connection)
 {
-    m_connections.remove(connection.id());
+    if (m_connections.remove(connection.id()))
+        m_addressLimits.connectionGone(connection.addressKey());
     ServerLog::debug(QStringLiteral("connection from %1 closed").arg(connection.describe()));
     connection.deleteLater();
 }
@@ -179,6 +235,28 @@ void LobbyServer::handleLine(Peer &peer, const QString &line)
 }
 
 // ---- worker threads -------------------------------------------------------------------------
+
+ClientConnection *LobbyServer::liveConnection(quint64 connectionId) const
+{
+    ClientConnection *connection = m_connections.value(connectionId, nullptr);
+    return connection && !connection->closing() ? connection : nullptr;
+}
+
+bool LobbyServer::hashBeforeLogin(ClientConnection &connection, std::function<QVariant()> work,
+                                  std::function<void(Peer &, const QVariant &)> done)
+{
+    const quint64 id = connection.id();
+    return m_hashQueue.submit(
+        connection.addressKey(), std::move(work),
+        [this, id, done = std::move(done)](const QVariant &result) {
+            ClientConnection *live = liveConnection(id);
+            if (!live || !result.isValid())
+                return;
+            live->setBusy(false);
+            done(*live, result);
+        },
+        [this, id] { return liveConnection(id) != nullptr; });
+}
 
 void LobbyServer::runOffThread(quint64 connectionId, std::function<QVariant()> work,
                                std::function<void(Peer &, const QVariant &)> done)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "AccountStore.h"
+#include "AddressLimits.h"
 #include "Catalogue.h"
+#include "HashQueue.h"
+#include "LoginThrottle.h"
 #include "PasswordHash.h"
 
 #include <QElapsedTimer>
@@ -44,16 +47,34 @@ public:
         // burst alone cannot get its receiver dropped as stalled.
         double relayBurstBytes = 4.0 * 1024 * 1024;
         double relayBytesPerSecond = 32.0 * 1024 * 1024;
+        // Every other line counts in bytes too, against a budget of its own: the line limit
+        // alone would let a client have 64 KiB lines copied 50 times a second. The burst holds
+        // a few of the longest lines; the rate is far more than anybody types.
+        double sendBurstBytes = 256.0 * 1024;
+        double sendBytesPerSecond = 32.0 * 1024;
+        AddressLimits::Limits addressLimits;
+        LoginThrottle::Limits loginLimits;
+        // Password hashing for clients not logged in: threads, and attempts waiting at most.
+        int hashThreads = 2;
+        int hashQueue = 512;
     };
 
     static constexpr int MaxFailedLogins = 5;
     static constexpr int MaxSilenceMinutes = 7 * 24 * 60;
+    // The longest chat text (the colour after it aside): far more than a line of talk, and the
+    // client's typing limit of 400 leaves room for a paste.
+    static constexpr qsizetype MaxChatLength = 1024;
+    static constexpr qsizetype MaxColourLength = 16;
 
     LobbyServer(const Settings &settings, AccountStore &accounts, QObject *parent = nullptr);
     ~LobbyServer() override;
 
     bool listen(QString *error);
     quint16 port() const;
+    // Takes on a client. Without a socket, its input comes through ClientConnection::feed()
+    // and its output goes nowhere (the fuzz target feeds the server that way). Returns nullptr
+    // when the address limits refuse it; the socket is then closed with a message.
+    ClientConnection *addConnection(QTcpSocket *socket, const QHostAddress &address);
     const Settings &settings() const { return m_settings; }
     quint16 scrambleKey() const { return m_settings.scrambleKey; }
 
@@ -80,6 +101,8 @@ public:
     QList<Peer *> onlinePlayers() const { return m_online.values(); }
     Peer *findOnline(const QString &name) const;
     int connectionCount() const { return int(m_connections.size()); }
+    // Password checks and new-account hashes of clients not logged in, running or waiting.
+    int hashesPending() const { return m_hashQueue.running() + m_hashQueue.waiting(); }
 
     // Figures for SERVERSTATS and the admin console.
     struct Stats
@@ -107,6 +130,7 @@ private:
     static const Command commands[];
 
     void onNewConnection();
+    void refuseConnection(QTcpSocket *socket, const QString &message);
     void housekeeping();
     void sendStatsToAll();
 
@@ -128,6 +152,11 @@ private:
     ClientConnection *loginConnection(Peer &peer);
     bool refuseUnsupportedRevision(Peer &peer, const QString &revision);
     void refuseLogin(Peer &peer, const QString &reason);
+    void refuseServerBusy(Peer &peer);
+    void checkLogin(quint64 connectionId, const QString &address, const QString &name,
+                    const QString &password);
+    // The connection with that id, unless it is gone or closing.
+    ClientConnection *liveConnection(quint64 connectionId) const;
     void finishLogin(Peer &peer, const Account &account, const QString &password);
     void hostGame(Peer &peer, QString &rest, bool assisted);
     void endGame(Peer &host);
@@ -139,6 +168,9 @@ private:
     // that id has gone by then.
     void runOffThread(quint64 connectionId, std::function<QVariant()> work,
                       std::function<void(Peer &, const QVariant &)> done);
+    // The same for a client not logged in, through the hash queue; false when it is full.
+    bool hashBeforeLogin(ClientConnection &connection, std::function<QVariant()> work,
+                         std::function<void(Peer &, const QVariant &)> done);
 
     void sendTo(Peer &peer, const QString &text);
     void broadcast(const QString &text, const Peer *except = nullptr);
@@ -160,6 +192,14 @@ private:
     QElapsedTimer m_uptime;
     quint64 m_nextId = 1;
     QHash<quint64, ClientConnection *> m_connections;
+    AddressLimits m_addressLimits;
+    LoginThrottle m_loginThrottle;
+    HashQueue m_hashQueue;
+    qint64 m_lastPruneMs = 0;
+    // Sockets refused for the address limits, closing; past a bound they are cut at once.
+    int m_refusedClosing = 0;
+    int m_refusedSinceLog = 0;
+    qint64 m_refusalLoggedMs = 0;
     QHash<QString, Peer *> m_online; // by lower-case name
     QHash<QString, QSet<Peer *>> m_rooms;
     int m_peakOnline = 0;

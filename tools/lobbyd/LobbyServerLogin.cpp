@@ -8,6 +8,8 @@
 #include "QuarnUtils.h"
 #include "ServerLog.h"
 
+#include <QTimer>
+
 using ServerLog::forLog;
 using namespace LobbyServerHelpers;
 
@@ -62,32 +64,81 @@ void LobbyServer::onLogin(Peer &peer, QString &rest)
     }
     if (refuseUnsupportedRevision(peer, revision))
         return;
-    const std::optional<Account> account = m_accounts.find(name);
-    const QString wrong = QStringLiteral("Unknown user name or wrong password.");
-    if (!account || account->passwordHash.isEmpty()) {
-        ServerLog::info(QStringLiteral("%1: login refused for unknown name \"%2\"")
+    // Every attempt takes its turn, for a name with an account or without one alike.
+    const qint64 now = nowMs();
+    const QString address = connection->addressKey();
+    const std::optional<qint64> start = m_loginThrottle.book(lower(name), address, now);
+    if (!start) {
+        ServerLog::info(QStringLiteral("%1: login for \"%2\" refused: too many attempts waiting")
                             .arg(peer.describe(), forLog(name, 20)));
-        refuseLogin(peer, wrong);
+        refuseLogin(peer, QStringLiteral("Too many login attempts. Please wait a minute and try "
+                                         "again."));
         return;
     }
     connection->setBusy(true);
+    const quint64 id = connection->id();
+    if (*start <= now) {
+        checkLogin(id, address, name, password);
+        return;
+    }
+    ServerLog::debug(QStringLiteral("%1: login for \"%2\" waits %3 ms")
+                         .arg(peer.describe(), forLog(name, 20))
+                         .arg(*start - now));
+    QTimer::singleShot(*start - now, this, [this, id, address, name, password] {
+        checkLogin(id, address, name, password);
+    });
+}
+
+// A booked login attempt whose turn has come.
+void LobbyServer::checkLogin(quint64 connectionId, const QString &address, const QString &name,
+                             const QString &password)
+{
+    ClientConnection *connection = liveConnection(connectionId);
+    if (!connection) {
+        m_loginThrottle.dropped(lower(name), address);
+        return;
+    }
+    const QString wrong = QStringLiteral("Unknown user name or wrong password.");
+    const std::optional<Account> account = m_accounts.find(name);
+    if (!account || account->passwordHash.isEmpty()) {
+        ServerLog::info(QStringLiteral("%1: login refused for unknown name \"%2\"")
+                            .arg(connection->describe(), forLog(name, 20)));
+        m_loginThrottle.failed(lower(name), address, nowMs());
+        connection->setBusy(false);
+        refuseLogin(*connection, wrong);
+        return;
+    }
     const QByteArray stored = account->passwordHash;
-    runOffThread(
-        connection->id(), [stored, password] { return PasswordHash::verify(stored, password); },
-        [this, name, password, wrong](Peer &peer, const QVariant &verified) {
+    const bool queued = m_hashQueue.submit(
+        address, [stored, password] { return PasswordHash::verify(stored, password); },
+        [this, connectionId, address, name, password, wrong](const QVariant &verified) {
+            ClientConnection *live = liveConnection(connectionId);
+            if (!live || !verified.isValid()) {
+                m_loginThrottle.dropped(lower(name), address);
+                return;
+            }
+            live->setBusy(false);
             if (!verified.toBool()) {
                 ServerLog::info(QStringLiteral("%1: wrong password for %2")
-                                    .arg(peer.describe(), forLog(name, 20)));
-                refuseLogin(peer, wrong);
+                                    .arg(live->describe(), forLog(name, 20)));
+                m_loginThrottle.failed(lower(name), address, nowMs());
+                refuseLogin(*live, wrong);
                 return;
             }
+            m_loginThrottle.succeeded(lower(name), address);
             const std::optional<Account> fresh = m_accounts.find(name);
             if (!fresh) {
-                refuseLogin(peer, wrong);
+                refuseLogin(*live, wrong);
                 return;
             }
-            finishLogin(peer, *fresh, password);
-        });
+            finishLogin(*live, *fresh, password);
+        },
+        [this, connectionId] { return liveConnection(connectionId) != nullptr; });
+    if (!queued) {
+        m_loginThrottle.dropped(lower(name), address);
+        connection->setBusy(false);
+        refuseServerBusy(*connection);
+    }
 }
 
 void LobbyServer::onLoginNew(Peer &peer, QString &rest)
@@ -123,8 +174,21 @@ void LobbyServer::onLoginNew(Peer &peer, QString &rest)
         refuseLogin(peer, QStringLiteral("Account details may not contain \"|\"."));
         return;
     }
+    // Stored, a line feed or the like would come out again in every profile shown.
+    if (hasControl(rest)) {
+        refuseLogin(peer, QStringLiteral("Account details may not contain control characters."));
+        return;
+    }
     if (m_accounts.exists(name)) {
         refuseLogin(peer, QStringLiteral("That username is already taken."));
+        return;
+    }
+    if (!m_addressLimits.takeNewAccount(connection->addressKey(), nowMs())) {
+        ServerLog::info(QStringLiteral("%1: new account \"%2\" refused: the address has made "
+                                       "its share of accounts this hour")
+                            .arg(peer.describe(), forLog(name, 20)));
+        refuseLogin(peer, QStringLiteral("Too many new accounts from your address. Please try "
+                                         "again later."));
         return;
     }
 
@@ -148,8 +212,8 @@ void LobbyServer::onLoginNew(Peer &peer, QString &rest)
     connection->setBusy(true);
     const QString password = record.Password;
     const PasswordHash::Cost cost = m_settings.hashCost;
-    runOffThread(
-        connection->id(), [password, cost] { return PasswordHash::hash(password, cost); },
+    const bool queued = hashBeforeLogin(
+        *connection, [password, cost] { return PasswordHash::hash(password, cost); },
         [this, account, password](Peer &peer, const QVariant &hashed) mutable {
             account.passwordHash = hashed.toByteArray();
             if (account.passwordHash.isEmpty()) {
@@ -176,6 +240,17 @@ void LobbyServer::onLoginNew(Peer &peer, QString &rest)
             if (stored)
                 finishLogin(peer, *stored, password);
         });
+    if (!queued) {
+        connection->setBusy(false);
+        refuseServerBusy(*connection);
+    }
+}
+
+void LobbyServer::refuseServerBusy(Peer &peer)
+{
+    ServerLog::info(
+        QStringLiteral("%1: login refused: the password queue is full").arg(peer.describe()));
+    refuseLogin(peer, QStringLiteral("The server is busy. Please try again in a moment."));
 }
 
 void LobbyServer::admitSimulated(Peer &peer, const Account &account)

@@ -21,7 +21,18 @@ void LobbyServer::onSend(Peer &peer, QString &rest)
                                 .arg(minutesLeft(peer.silencedUntilMs)));
             return;
         }
-        const QString line = QStringLiteral("SEND|") + peer.name + bar + kind + bar + rest;
+        // The text, then "|" and the colour; a text may hold "|" itself.
+        const qsizetype colourAt = rest.lastIndexOf(bar);
+        const qsizetype textLength = colourAt < 0 ? rest.size() : colourAt;
+        if (textLength > MaxChatLength || rest.size() - textLength - 1 > MaxColourLength) {
+            sendError(peer, QStringLiteral("Chat message too long: the limit is %1 characters. "
+                                           "The message was not sent.")
+                                .arg(MaxChatLength));
+            return;
+        }
+        // Control characters become spaces rather than cost the player a whole pasted line.
+        const QString line =
+            QStringLiteral("SEND|") + peer.name + bar + kind + bar + withoutControls(rest);
         if (kind == QLatin1String("CHAT"))
             sendToRoom(peer.room, line, &peer);
         else
@@ -68,8 +79,13 @@ void LobbyServer::forward(Peer &from, const QString &kind, QString &rest)
     }
     const QString sender = QStringLiteral("SEND|") + from.name + bar;
     if (kind == QLatin1String("DATASEND")) {
+        // Game data is binary and goes as it came.
         sendTo(*target, QStringLiteral("DATASEND|") + from.name + bar + rest);
-    } else if (kind == QLatin1String("JOIN")) {
+        return;
+    }
+    // Everything else is text a client shows: a control character becomes a space.
+    rest = withoutControls(rest);
+    if (kind == QLatin1String("JOIN")) {
         // A player who hosts nothing would answer with his address all the same, and the
         // joiner's game would start against nobody.
         if (!target->hosting) {
@@ -106,12 +122,12 @@ void LobbyServer::forward(Peer &from, const QString &kind, QString &rest)
 
 void LobbyServer::setNews(const News &news, bool broadcastNow)
 {
-    m_news = news;
+    m_news = News{withoutControls(news.id), withoutControls(news.body)};
     if (broadcastNow)
-        broadcast(QStringLiteral("NEWS|") + news.id + bar + news.body);
+        broadcast(QStringLiteral("NEWS|") + m_news.id + bar + m_news.body);
 }
 
 void LobbyServer::shout(const QString &text)
 {
-    broadcast(QStringLiteral("SHOUT|") + text);
+    broadcast(QStringLiteral("SHOUT|") + withoutControls(text));
 }

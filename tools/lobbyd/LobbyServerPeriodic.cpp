@@ -15,6 +15,12 @@ void LobbyServer::housekeeping()
     const qint64 now = nowMs();
     const qint64 timeoutMs = qint64(m_settings.pingTimeoutSeconds * 1000);
     const qint64 loginTimeoutMs = qint64(m_settings.loginTimeoutSeconds * 1000);
+    // The per-name and per-address tables forget what is old, once a minute.
+    if (now - m_lastPruneMs > 60000) {
+        m_lastPruneMs = now;
+        m_loginThrottle.prune(now);
+        m_addressLimits.prune(now);
+    }
     const QList<ClientConnection *> connections = m_connections.values();
     for (ClientConnection *connection : connections) {
         if (connection->closing())

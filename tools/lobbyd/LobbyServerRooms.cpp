@@ -72,6 +72,12 @@ void LobbyServer::onUserUpdate(Peer &peer, QString &rest)
         sendError(peer, QStringLiteral("Your profile could not be read; nothing was changed."));
         return;
     }
+    // Stored, a line feed or the like would come out again in every profile shown.
+    if (hasControl(text)) {
+        sendError(peer, QStringLiteral("Your profile may not contain control characters; "
+                                       "nothing was changed."));
+        return;
+    }
     std::optional<Account> account = m_accounts.find(peer.name);
     if (!account)
         return;

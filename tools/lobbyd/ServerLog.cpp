@@ -65,7 +65,8 @@ QString forLog(QStringView text, int maxLength)
     result.reserve(length + 3);
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = text[i];
-        result.append(c.unicode() < 0x20 || c.unicode() == 0x7F ? QLatin1Char('?') : c);
+        const char16_t u = c.unicode();
+        result.append(u < 0x20 || (u >= 0x7F && u <= 0x9F) ? QLatin1Char('?') : c);
     }
     if (text.size() > maxLength)
         result.append(QLatin1String("..."));

@@ -78,6 +78,19 @@ bool readBytes(const QCommandLineParser &parser, const QString &option, qint64 l
     return true;
 }
 
+bool readCount(const QCommandLineParser &parser, const QString &option, int least, int most,
+               int *count)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < least || value > most)
+        return false;
+    *count = value;
+    return true;
+}
+
 QString defaultDatabase()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -145,6 +158,29 @@ int main(int argc, char *argv[])
          "BYTES"},
         {"relay-rate", "Bytes a second of relayed game data after the burst (default 33554432).",
          "BYTES"},
+        {"send-burst",
+         "Bytes of other lines (chat, messages, ...) a player may send at once (default "
+         "262144).",
+         "BYTES"},
+        {"send-rate", "Bytes a second of other lines after the burst (default 32768).", "BYTES"},
+        {"max-connections", "Connections open at once, in all (default 4096).", "N"},
+        {"max-connections-per-address",
+         "Connections open at once from one address (an IPv6 /64) (default 32).", "N"},
+        {"max-new-accounts", "New accounts an hour from one address (default 10).", "N"},
+        {"login-failures",
+         "Failed logins of one name, over all connections, before each further attempt waits "
+         "(default 3).",
+         "N"},
+        {"address-login-failures",
+         "Failed logins from one address before each further attempt waits (default 10).", "N"},
+        {"login-delay",
+         "The first wait after those failures; each further failure doubles it (default 1).",
+         "SECONDS"},
+        {"login-delay-max", "The longest wait of a login attempt (default 60).", "SECONDS"},
+        {"hash-threads", "Threads hashing passwords of clients not logged in yet (default 2).",
+         "N"},
+        {"hash-queue",
+         "Login and new-account attempts waiting for those threads, at most (default 512).", "N"},
         {"log-level", "error, warning, info (default) or debug.", "LEVEL"},
         {"hash-cost",
          "Password hashing cost: interactive (default), moderate, or minimum (tests and "
@@ -223,6 +259,39 @@ int main(int argc, char *argv[])
                                             "to %2")
                                  .arg(ClientConnection::MaxLineLength)
                                  .arg(MaxRelayBytes));
+    if (!readBytes(parser, QStringLiteral("send-burst"), ClientConnection::MaxLineLength,
+                   &settings.sendBurstBytes) ||
+        !readBytes(parser, QStringLiteral("send-rate"), 1, &settings.sendBytesPerSecond))
+        return usage(parser, QStringLiteral("--send-burst must be %1 to %2 bytes, --send-rate 1 "
+                                            "to %2")
+                                 .arg(ClientConnection::MaxLineLength)
+                                 .arg(MaxRelayBytes));
+    AddressLimits::Limits &addressLimits = settings.addressLimits;
+    LoginThrottle::Limits &loginLimits = settings.loginLimits;
+    constexpr int MaxCount = 1000000;
+    if (!readCount(parser, QStringLiteral("max-connections"), 1, MaxCount,
+                   &addressLimits.maxConnections) ||
+        !readCount(parser, QStringLiteral("max-connections-per-address"), 1, MaxCount,
+                   &addressLimits.maxConnectionsPerAddress) ||
+        !readCount(parser, QStringLiteral("max-new-accounts"), 0, MaxCount,
+                   &addressLimits.newAccountsPerHour) ||
+        !readCount(parser, QStringLiteral("login-failures"), 0, MaxCount,
+                   &loginLimits.freeByName) ||
+        !readCount(parser, QStringLiteral("address-login-failures"), 0, MaxCount,
+                   &loginLimits.freeByAddress) ||
+        !readCount(parser, QStringLiteral("hash-queue"), 1, MaxCount, &settings.hashQueue))
+        return usage(parser, QStringLiteral("counts are whole numbers from 1 (0 for "
+                                            "--max-new-accounts and the login failures) to %1")
+                                 .arg(MaxCount));
+    if (!readCount(parser, QStringLiteral("hash-threads"), 1, 64, &settings.hashThreads))
+        return usage(parser, QStringLiteral("--hash-threads must be 1 to 64"));
+    double firstDelay = double(loginLimits.firstDelayMs) / 1000;
+    double maxDelay = double(loginLimits.maxDelayMs) / 1000;
+    if (!readSeconds(parser, QStringLiteral("login-delay"), &firstDelay) ||
+        !readSeconds(parser, QStringLiteral("login-delay-max"), &maxDelay))
+        return usage(parser, QStringLiteral("times are seconds above 0, at most a day"));
+    loginLimits.firstDelayMs = qMax<qint64>(1, qint64(firstDelay * 1000));
+    loginLimits.maxDelayMs = qMax(loginLimits.firstDelayMs, qint64(maxDelay * 1000));
     if (parser.isSet(QStringLiteral("hash-cost")) &&
         !PasswordHash::parseCost(parser.value(QStringLiteral("hash-cost")), &settings.hashCost))
         return usage(parser, QStringLiteral("unknown hash cost"));

@@ -42,6 +42,7 @@ private slots:
     void privateMessageSent();
     void messageWindowCloseWriteFailure();
     void refusalWithoutLoop();
+    void refusalOncePerSender();
     void savedLogIsRtfWithColours();
     void newsIndicator_data();
     void newsIndicator();
@@ -243,6 +244,42 @@ void TestMessageSession::refusalWithoutLoop()
     ui.menu_turnoffpm->trigger();
     QVERIFY(s.send("SEND|carol|PMES|" + refusal));
     QCOMPARE(s.lobby.state().waitingMessages.size(), 1);
+}
+
+void TestMessageSession::refusalOncePerSender()
+{
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    PrivateMessages &messages = s.lobby.privateMessages();
+    messages.TurnOffPrivateMessages1Click();
+    const QString refusal = "I have PRIVATE MESSAGES turned off. Please try back later!";
+
+    // Two senders taking turns, fast: one answer each, however many messages (the answers
+    // alone would otherwise take this player over the server's flood limit).
+    QStringList burst;
+    for (int i = 0; i < 60; ++i)
+        burst << QString("SEND|%1|PMES|10:00:00 PM+%2").arg(i % 2 ? "BOB" : "bob").arg(i)
+              << QString("SEND|eve|PMES|10:00:00 PM+%1").arg(i);
+    QVERIFY(s.send(burst));
+    QCOMPARE(s.sent(), (QStringList{"SEND|PMES|bob|" + refusal, "SEND|PMES|eve|" + refusal}));
+
+    // Many senders at once: a bounded number of answers in all within the interval.
+    QStringList crowd;
+    for (int i = 0; i < 50; ++i)
+        crowd << QString("SEND|sender%1|PMES|10:01:00 PM+hi").arg(i);
+    QVERIFY(s.send(crowd));
+    QStringList sent = s.sent();
+    QCOMPARE(sent.size(), PrivateMessages::MaxRefusalsPerInterval);
+    QCOMPARE(sent.last(), "SEND|PMES|sender17|" + refusal);
+
+    // Once the interval is over, the next message is answered again.
+    messages.refusalIntervalMs = 200;
+    QTest::qWait(250);
+    QVERIFY(s.send({"SEND|bob|PMES|10:02:00 PM+again", "SEND|bob|PMES|10:02:00 PM+and again"}));
+    sent = s.sent();
+    QCOMPARE(sent.mid(PrivateMessages::MaxRefusalsPerInterval),
+             QStringList{"SEND|PMES|bob|" + refusal});
+    QVERIFY(s.lobby.state().waitingMessages.isEmpty());
 }
 
 void TestMessageSession::savedLogIsRtfWithColours()
