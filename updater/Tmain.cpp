@@ -98,12 +98,7 @@ Tmain::~Tmain()
 
 QString Tmain::siteAddress()
 {
-    QString site = LobbyConfig::instance().site.trimmed();
-    if (!site.contains(QLatin1String("://")))
-        site.prepend(QLatin1String("http://"));
-    while (site.endsWith(QLatin1Char('/')))
-        site.chop(1);
-    return site;
+    return LobbyConfig::instance().siteAddress();
 }
 
 void Tmain::closeEvent(QCloseEvent *event)

@@ -80,12 +80,7 @@ Tdownload *Downloads::downloadWindow()
 
 QString Downloads::siteAddress()
 {
-    QString site = LobbyConfig::instance().site.trimmed();
-    if (!site.contains(QLatin1String("://")))
-        site.prepend(QLatin1String("http://"));
-    while (site.endsWith(QLatin1Char('/')))
-        site.chop(1);
-    return site;
+    return LobbyConfig::instance().siteAddress();
 }
 
 bool Downloads::downloadpopup(const QString &entryName)

@@ -94,3 +94,13 @@ const LobbyConfig &LobbyConfig::instance()
     static const LobbyConfig config = load(configPath());
     return config;
 }
+
+QString LobbyConfig::siteAddress() const
+{
+    QString address = site.trimmed();
+    if (!address.contains(QLatin1String("://")))
+        address.prepend(QLatin1String("http://"));
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}

@@ -26,6 +26,9 @@ public:
     // The port a hosting game accepts its player on, and the one a joining game connects to.
     quint16 gamePort = 7772;
 
+    // The web site with the HTTP scheme when it has none, and no trailing "/".
+    QString siteAddress() const;
+
     // The file that overrides the defaults: $ZORVIK_CONF, else lobby.conf beside the program.
     static QString configPath();
 
