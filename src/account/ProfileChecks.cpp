@@ -1,5 +1,6 @@
 #include "ProfileChecks.h"
 
+#include "ShownText.h"
 #include "WordFilter.h"
 
 #include <QDate>
@@ -118,7 +119,8 @@ std::optional<int> hatListPosition(const QString &hat, int hatCount)
 
 QString commentsForDisplay(const QString &stored)
 {
-    return QString(stored).replace(QLatin1String("/r/"), QLatin1String(" "));
+    // Another player's text: its own line breaks show as blanks too.
+    return shownLine(QString(stored).replace(QLatin1String("/r/"), QLatin1String(" ")));
 }
 
 QString commentsForRecord(const QString &shown)

@@ -2,6 +2,7 @@
 
 #include "ChatColor.h"
 #include "LinkFinder.h"
+#include "ShownText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,25 +133,29 @@ bool ChatView::chatScrollOff() const
     return m_scrollOff && m_scrollOff->isChecked();
 }
 
+// Every append writes its text as one line of the view, whatever characters it holds: the
+// cursor would start a new block at a line feed in a received text (shownLine).
+
 void ChatView::appendNamedLine(const QString &line, quint32 color)
 {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    const QString shown = shownLine(line);
+    const qsizetype colon = shown.indexOf(QLatin1Char(':'));
     const qsizetype nameLength = colon < 0 ? 0 : colon + 1;
-    appendPieces({line.left(nameLength), true}, {line.mid(nameLength), false}, color, true);
+    appendPieces({shown.left(nameLength), true}, {shown.mid(nameLength), false}, color, true);
 }
 
 void ChatView::appendRegularLine(const QString &line, quint32 color)
 {
     if (line.isEmpty())
         return;
-    appendPieces({}, {line, false}, color, true);
+    appendPieces({}, {shownLine(line), false}, color, true);
 }
 
 void ChatView::appendLogLine(const QString &line, quint32 color, bool logOn)
 {
     if (!logOn || line.isEmpty())
         return;
-    appendPieces({}, {line, false}, color, false);
+    appendPieces({}, {shownLine(line), false}, color, false);
 }
 
 void ChatView::appendTextLine(const QString &line)
@@ -158,9 +163,15 @@ void ChatView::appendTextLine(const QString &line)
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
-    end.insertText(line, QTextCharFormat());
+    end.insertText(shownLine(line), QTextCharFormat());
     end.insertBlock();
     end.endEditBlock();
+}
+
+void ChatView::appendRegularLines(const QStringList &lines, quint32 color)
+{
+    for (const QString &line : lines)
+        appendPieces({}, {shownLine(line), false}, color, true);
 }
 
 void ChatView::appendPieces(const Piece &first, const Piece &second, quint32 color,

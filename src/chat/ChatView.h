@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
 
 class QAction;
 class QMenu;
@@ -20,7 +21,10 @@ enum class ChatViewKind
 // A read-mostly rich-text view that keeps every line written to it.
 //
 // Appended text carries only a colour and a weight, never a font, so a later setFont() on the
-// view (the Options window) changes the lines already shown as well.
+// view (the Options window) changes the lines already shown as well. Each append writes one
+// line: line breaks and other control characters in its text show as blanks (shownLine), so
+// a received text never starts a line of its own; a text of several lines is appended line by
+// line.
 class ChatView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -50,6 +54,9 @@ public:
     void appendLogLine(const QString &line, quint32 color, bool logOn);
     // A line in the view's own colour and weight (the news), empty lines included.
     void appendTextLine(const QString &line);
+    // Regular lines in `color`, one each, empty lines included (the lines of a private
+    // message).
+    void appendRegularLines(const QStringList &lines, quint32 color);
 
     // Puts the selected text on the clipboard as plain text.
     void copySelection();

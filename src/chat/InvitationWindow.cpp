@@ -1,5 +1,7 @@
 #include "InvitationWindow.h"
 
+#include "ShownText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -54,8 +56,10 @@ TInvited::TInvited(QWidget *parent) : QWidget(parent, Qt::Tool)
 
 void TInvited::showInvitation(const QString &inviter, const QString &game)
 {
-    label_iname->setText(inviter);
-    label_igame->setText(game);
+    m_inviter = inviter;
+    m_game = game;
+    label_iname->setText(shownLine(inviter));
+    label_igame->setText(shownLine(game));
     show();
     raise();
 }
@@ -67,6 +71,6 @@ void TInvited::FlatButton1Click()
 
 void TInvited::FlatButton2Click()
 {
-    emit joinRequested(label_iname->text() + QStringLiteral(" - ") + label_igame->text());
+    emit joinRequested(m_inviter + QStringLiteral(" - ") + m_game);
     close();
 }

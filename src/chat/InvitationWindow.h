@@ -27,4 +27,9 @@ public:
 signals:
     // Join the inviter's game: inviter + " - " + game.
     void joinRequested(const QString &hostingText);
+
+private:
+    // As received: the labels show them as one line each.
+    QString m_inviter;
+    QString m_game;
 };

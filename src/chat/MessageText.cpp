@@ -1,5 +1,7 @@
 #include "MessageText.h"
 
+#include "ShownText.h"
+
 #include <QLocale>
 
 QString pmMessage(const QString &time, const QStringList &lines)
@@ -23,13 +25,18 @@ ReceivedPm splitReceivedPm(const QString &message)
 {
     const qsizetype plus = message.indexOf(QLatin1Char('+'));
     ReceivedPm pm;
+    QString body;
     if (plus >= 0) {
-        pm.time = message.left(plus);
-        pm.body = message.mid(plus + 1);
+        pm.time = shownLine(message.left(plus));
+        body = message.mid(plus + 1);
     } else {
-        pm.body = message;
+        body = message;
     }
-    pm.body.replace(QStringLiteral("/r/"), QStringLiteral("\n"));
+    // The sender's line breaks are the "/r/" marks; a line break inside the text is no line
+    // of the sender's and shows as a blank.
+    for (const QString &line : shownLines(body, u"/r/"))
+        pm.lines << shownLine(line);
+    pm.body = pm.lines.join(QLatin1Char('\n'));
     return pm;
 }
 

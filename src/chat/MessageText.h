@@ -19,7 +19,9 @@ QString pmTimeText(const QTime &time);
 struct ReceivedPm
 {
     QString time;
-    QString body; // "/r/" already turned into line breaks
+    // The message's lines, cut at its "/r/" marks; none of them holds a line break.
+    QStringList lines;
+    QString body; // the lines joined by line feeds
 };
 ReceivedPm splitReceivedPm(const QString &message);
 

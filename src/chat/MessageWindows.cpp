@@ -4,8 +4,10 @@
 #include "ChatText.h"
 #include "ChatView.h"
 #include "MessageText.h"
+#include "PrivateProfile.h"
 #include "Prompts.h"
 #include "RtfWriter.h"
+#include "ShownText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,14 +117,16 @@ Tprivatemessagefrom::Tprivatemessagefrom(QWidget *parent) : QWidget(parent, Qt::
 QStringList Tprivatemessagefrom::loadmessage(const QString &sender, const QString &message)
 {
     m_sender = sender;
-    label_name->setText(sender);
+    label_name->setText(shownLine(sender));
     const ReceivedPm pm = splitReceivedPm(message);
     const QString heading = pmReceivedHeading(pm.time, sender);
     // The heading has no name part: the colon of the time would make "At 10:" bold.
     memo_message->appendRegularLine(heading, chatNavy);
-    memo_message->appendRegularLine(QLatin1Char(' ') + pm.body, chatNavy);
+    QStringList shown = pm.lines;
+    shown.first().prepend(QLatin1Char(' '));
+    memo_message->appendRegularLines(shown, chatNavy);
     memo_message->moveCursor(QTextCursor::Start);
-    return {heading, pm.body};
+    return QStringList{heading} + pm.lines;
 }
 
 void Tprivatemessagefrom::button_replyClick()
@@ -278,8 +281,11 @@ void Tchatlog::button_savelogClick()
                                      pmLogFileName(QDateTime::currentDateTime()));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(documentToRtf(*log->document())) < 0 ||
-        !file.commit())
-        Prompts::showMessage(this, QStringLiteral("Unable to write to %1").arg(path));
+    // As the settings file is written: a full disk leaves no cut-off log in place of a file
+    // the user had, and says so.
+    QString reason;
+    if (!writeWholeFile(path, documentToRtf(*log->document()), &reason))
+        Prompts::showMessage(this, QStringLiteral("Unable to write to %1: %2. The log was not "
+                                                  "saved; it stays open here.")
+                                       .arg(path, reason));
 }

@@ -23,7 +23,7 @@ class Tprivatemessagefrom : public QWidget
 public:
     explicit Tprivatemessagefrom(QWidget *parent = nullptr);
 
-    // Fills the window; returns the log's two lines (heading, body).
+    // Fills the window; returns the log's lines: the heading, then the message's lines.
     QStringList loadmessage(const QString &sender, const QString &message);
     QString sender() const { return m_sender; }
 

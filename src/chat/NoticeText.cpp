@@ -1,5 +1,7 @@
 #include "NoticeText.h"
 
+#include "ShownText.h"
+
 namespace {
 const QString fieldEnd = QStringLiteral(" / ");
 }
@@ -25,7 +27,7 @@ QStringList announcementLines(const QString &sender, const QString &body)
         return {sender + QStringLiteral(" : ") + body};
     // Six fields from the form; a text of another shape shows each field it holds, and a
     // tail after the last separator as one more field.
-    QStringList fields = body.split(fieldEnd);
+    QStringList fields = shownLines(body, fieldEnd);
     if (fields.last().isEmpty())
         fields.removeLast();
     while (fields.size() < 6)
@@ -45,7 +47,7 @@ News splitNews(const QString &text)
     const QString body = bar < 0 ? text : text.mid(bar + 1);
     if (bar >= 0)
         news.id = text.left(bar);
-    news.lines = body.split(QStringLiteral("/r/"));
+    news.lines = shownLines(body, u"/r/");
     return news;
 }
 

@@ -22,7 +22,8 @@ struct AnnouncementFields
 QString announcementText(const AnnouncementFields &fields);
 
 // The lines the tournament view shows for a received announcement (text after "/tn ").
-// Any number of " / " is shown field by field, never failing.
+// Any number of " / " is shown field by field (up to maxShownLines, see ShownText.h), never
+// failing.
 QStringList announcementLines(const QString &sender, const QString &body);
 
 struct News
@@ -30,6 +31,8 @@ struct News
     QString id;
     QStringList lines;
 };
+// The id is the text before the first "|"; the lines are the rest cut at "/r/", at most
+// maxShownLines of them (see ShownText.h).
 News splitNews(const QString &text);
 
 // A dragged panel's place once the button is released: kept inside the area.

@@ -3,6 +3,7 @@
 #include "LobbyPictures.h"
 #include "MessageWindows.h"
 #include "NoticeText.h"
+#include "ShownText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,6 +36,19 @@ QLabel *boldLabel(const QString &text, int extraPoints = 0)
 bool sameRoom(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A room's item shows its name as one line and keeps it as received, for what is done with it.
+void addRoomItem(QListWidget *list, const QString &room)
+{
+    auto *item = new QListWidgetItem(shownLine(room));
+    item->setData(Qt::UserRole, room);
+    list->addItem(item);
+}
+
+QString roomOf(const QListWidgetItem *item)
+{
+    return item->data(Qt::UserRole).toString();
 }
 } // namespace
 
@@ -91,8 +105,11 @@ Talerts::Talerts(QStringList &watched, QStringList &queue, QWidget *parent)
 
 void Talerts::addgame(const QString &name)
 {
-    if (listbox_allgames->findItems(name, Qt::MatchFixedString | Qt::MatchCaseSensitive).isEmpty())
-        listbox_allgames->addItem(name);
+    // A set rather than a search of the list: the catalogue hands every room on.
+    if (m_allgames.contains(name))
+        return;
+    m_allgames.insert(name);
+    addRoomItem(listbox_allgames, name);
 }
 
 void Talerts::watch(QStringList &watched, const QString &room)
@@ -118,7 +135,7 @@ void Talerts::listbox_allgamesMouseUp(QListWidgetItem *item)
 {
     if (!item)
         return;
-    watch(m_watched, item->text());
+    watch(m_watched, roomOf(item));
     refresh();
     emit watchedChanged();
 }
@@ -127,7 +144,7 @@ void Talerts::listbox_enteralertsMouseUp(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const QString room = item->text();
+    const QString room = roomOf(item);
     dropQueued(m_queue, room);
     unwatch(m_watched, room);
     refresh();
@@ -145,7 +162,8 @@ void Talerts::button_removeallClick()
 void Talerts::refresh()
 {
     listbox_enteralerts->clear();
-    listbox_enteralerts->addItems(m_watched);
+    for (const QString &room : std::as_const(m_watched))
+        addRoomItem(listbox_enteralerts, room);
 }
 
 void Talerts::showEvent(QShowEvent *event)
@@ -186,10 +204,17 @@ Tenteredalert::Tenteredalert(QWidget *parent) : QWidget(parent, Qt::Window)
     button_okalert->setDefault(true);
     v->addWidget(button_okalert, 0, Qt::AlignCenter);
     connect(button_leavegameroom, &QPushButton::clicked, this, [this] {
-        emit stopRequested(label_igame->text());
+        emit stopRequested(m_room);
         close();
     });
     connect(button_okalert, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tenteredalert::showAlert(const QString &room, const QString &name)
+{
+    m_room = room;
+    label_igame->setText(shownLine(room));
+    label_iname->setText(shownLine(name));
 }
 
 // ---- announcement form ----

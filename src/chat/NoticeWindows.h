@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPoint>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +51,7 @@ protected:
 private:
     QStringList &m_watched;
     QStringList &m_queue;
+    QSet<QString> m_allgames; // the names listbox_allgames holds
 };
 
 // "Enter Alert": one player who entered a watched room.
@@ -59,6 +61,9 @@ class Tenteredalert : public QWidget
 public:
     explicit Tenteredalert(QWidget *parent = nullptr);
 
+    // Shows the player and the room, each as one line.
+    void showAlert(const QString &room, const QString &name);
+
     QLabel *label_iname;
     QLabel *label_igame;
     QPushButton *button_leavegameroom;
@@ -66,6 +71,9 @@ public:
 
 signals:
     void stopRequested(const QString &room);
+
+private:
+    QString m_room; // as received, for the stop
 };
 
 // The tournament announcement editor.

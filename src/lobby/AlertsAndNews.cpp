@@ -141,8 +141,7 @@ void AlertsAndNews::showenteredalert()
     Tenteredalert *shown = enteredAlertWindow();
     const QString entry = state.enteredAlerts.takeFirst();
     const QStringList parts = entry.split(QLatin1Char('+'));
-    shown->label_igame->setText(parts.value(0));
-    shown->label_iname->setText(parts.value(1));
+    shown->showAlert(parts.value(0), parts.value(1));
     WindowPlacement::keepOnScreenOf(shown, window);
     shown->show();
     shown->raise();

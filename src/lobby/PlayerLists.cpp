@@ -94,13 +94,10 @@ PlayerLists::PlayerLists(const LobbyContext &context, FriendsAndIgnore &friends,
     connect(quarn, &TQuarnConnection::OnAddUser, this, &PlayerLists::quarnAddUser);
     connect(quarn, &TQuarnConnection::OnRemoveUser, this, &PlayerLists::quarnRemoveUser);
     connect(quarn, &TQuarnConnection::OnGRemoveUser, this, &PlayerLists::quarnGRemoveUser);
-    // The players of a joined room come in one message: freeze both lists for it.
+    // The players of a joined room come in one message: freeze both lists for it. The lists
+    // grow with the records they really take; no room is made ahead for a count the line
+    // claims, which empty or nameless fields would inflate.
     connect(quarn, &TQuarnConnection::OnJoinSubject, this, [this] { beginplayerburst(); });
-    connect(quarn, &TQuarnConnection::joinSubjectPlayerCount, this, [this](int players) {
-        ui.lbnames->entries()->reserve(ui.lbnames->count() + players);
-        ui.listbox_gameroom->entries()->reserve(players);
-        ui.lbsubjects->reserveTexts(players);
-    });
 }
 
 // ---- bursts ----

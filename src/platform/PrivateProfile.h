@@ -7,16 +7,23 @@
 
 #include <stdexcept>
 
-// A write to a settings file failed. The text names the file: "Unable to write to <path>".
+// A write to a settings file failed. The text names the file: "Unable to write to <path>",
+// followed by ": <reason>" when the write was refused for what it held.
 class ProfileWriteError : public std::runtime_error
 {
 public:
-    explicit ProfileWriteError(const QString &path);
+    explicit ProfileWriteError(const QString &path, const QString &reason = {});
     QString path() const { return m_path; }
 
 private:
     QString m_path;
 };
+
+// Puts bytes in place as a whole file, the way the settings file is written: a temporary file
+// beside it, written unbuffered so that a short write (disk full, file-size limit) is seen,
+// then renamed over the old file, and the folder synced. When anything fails the old file
+// (if any) stays as it was, no temporary file is left, and *reason says what failed.
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 // One value of a batch of writes.
 struct ProfileValue
@@ -30,6 +37,11 @@ struct ProfileValue
 // calls (see ProfileDocument). Nothing is held open: each call reads the file, and each write
 // replaces it atomically (temporary file, then rename) and is on disk when the call returns,
 // so a failure never leaves a truncated file.
+//
+// Values often come from elsewhere (a player's name, the server's news id), so a write never
+// breaks the file's lines: in a value, line breaks and the other control characters are
+// written as blanks (tabs stay). A section or key that would break the file's structure (a
+// line break in either; in a key an "=", or a "[" first) is refused with ProfileWriteError.
 class PrivateProfile
 {
 public:

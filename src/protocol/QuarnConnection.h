@@ -155,9 +155,6 @@ signals:
     // Errors for the owner to show: the socket-error texts, and the text of a conversion
     // error that stopped the handling of a line. The connection shows nothing itself.
     void errorReported(const QString &message);
-    // How many player records the room join being handled brings; comes after OnJoinSubject
-    // and before the records' OnAddUser, so that the lists can make room for them at once.
-    void joinSubjectPlayerCount(int players);
 
 protected:
     // Dispatches one line (command word cut off). Returns false when handling failed, which

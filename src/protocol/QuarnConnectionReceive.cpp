@@ -7,7 +7,6 @@
 #include <QScopedValueRollback>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -145,6 +144,9 @@ void TQuarnConnection::protocolError()
     m_receiveBuffer.clear();
     m_consumed = 0;
     emit errorReported(socketErrorMessage(ECONNRESET));
+    emit errorReported(QStringLiteral("The server sent a line of more than %1 MiB; the connection "
+                                      "was closed.")
+                           .arg(MaxLineLength >> 20));
     if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
         m_disconnecting = false;
         m_socket->abort();
@@ -260,8 +262,6 @@ bool TQuarnConnection::onJoinSubject(QByteArrayView rest)
 {
     m_currentSubject = text(SplitFirst(rest, '|'));
     emit OnJoinSubject(m_currentSubject);
-    emit joinSubjectPlayerCount(
-        rest.isEmpty() ? 0 : int(qMin<qsizetype>(rest.count('|') + 1, INT_MAX)));
     QByteArrayView entry = SplitFirst(rest, '|');
     while (!entry.isEmpty()) {
         emit OnAddUser(eventText(0, entry));

@@ -6,7 +6,9 @@
 class TQuarnServerStats;
 
 // Inside a printed parameter, backslash, tab, CR and LF are written as \\, \t, \r and \n,
-// so one event is always one output line; input lines are unescaped the same way.
+// the other control characters (C0, DEL, C1) as \xHH and the line and paragraph separators as
+// \uHHHH, so one event is always one output line and nothing from the network reaches the
+// terminal as an escape sequence; input lines are unescaped the same way.
 QString escapeField(const QString &text);
 QString unescapeField(const QString &text);
 

@@ -66,7 +66,8 @@ void CliSession::connectEvents()
         finish(0);
     });
     connect(c, &TQuarnConnection::errorReported, this, [this](const QString &message) {
-        m_err << message << '\n';
+        // A conversion error quotes what the server sent.
+        m_err << escapeField(message) << '\n';
         m_err.flush();
         QTcpSocket *socket = m_connection.socket();
         if (!m_everConnected && (!socket || socket->state() == QAbstractSocket::UnconnectedState))
@@ -79,7 +80,7 @@ void CliSession::start()
     m_connection.setHost(m_options.host);
     m_connection.setPort(m_options.port);
     if (!m_connection.setActive(true)) {
-        m_err << m_connection.lastOpenError() << '\n';
+        m_err << escapeField(m_connection.lastOpenError()) << '\n';
         m_err.flush();
         QTimer::singleShot(0, this, [this] { finish(1); });
         return;
@@ -110,8 +111,8 @@ void CliSession::readInput()
         if (line.isEmpty())
             continue;
         if (!perform(QString::fromUtf8(line))) {
-            m_err << "Unknown operation: " << QString::fromUtf8(line.left(line.indexOf('\t')))
-                  << '\n';
+            m_err << "Unknown operation: "
+                  << escapeField(QString::fromUtf8(line.left(line.indexOf('\t')))) << '\n';
             m_err.flush();
         }
         if (m_quitting)

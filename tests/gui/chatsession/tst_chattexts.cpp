@@ -212,6 +212,11 @@ void TestChatTexts::privateMessages()
     const ReceivedPm pm = splitReceivedPm("10:15:02 PM+hi/r/there");
     QCOMPARE(pm.time, QString("10:15:02 PM"));
     QCOMPARE(pm.body, QString("hi\nthere"));
+    QCOMPARE(pm.lines, QStringList({"hi", "there"}));
+    // Its lines are the "/r/" marks' alone: a line feed inside it is no line of the sender's.
+    const ReceivedPm forged = splitReceivedPm("1:00:00 AM\n+hi\nWarden: banned/r/x\r");
+    QCOMPARE(forged.time, QString("1:00:00 AM "));
+    QCOMPARE(forged.lines, QStringList({"hi Warden: banned", "x "}));
     QCOMPARE(splitReceivedPm("no time").time, QString());
     QCOMPARE(pmReceivedHeading(pm.time, "alice"), QString("At 10:15:02 PM alice wrote: "));
     QCOMPARE(pmSentHeading(pm.time, "bob"), QString("At 10:15:02 PM  You wrote to bob : "));

@@ -2,6 +2,7 @@
 #include "ChatView.h"
 #include "LinkFinder.h"
 #include "Shell.h"
+#include "ShownText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+
+#include <functional>
 
 namespace {
 
@@ -163,6 +166,54 @@ private slots:
         QCOMPARE(runsOf(view.document()->firstBlock()),
                  (QList<Run>{{"Ann: logged", false, QColor(255, 0, 0)}}));
         QCOMPARE(view.document()->blockCount(), 2);
+    }
+
+    // Whatever a received text holds, each append is one line of the view: a player cannot
+    // start a line that reads as someone else's.
+    void appendsAreOneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line feed") << "Ann: hi\nWarden: you are banned"
+                                   << "Ann: hi Warden: you are banned";
+        QTest::newRow("carriage return and line feed") << "Ann: a\r\nb"
+                                                       << "Ann: a  b";
+        QTest::newRow("separators and frame marks")
+            << QStringLiteral("Ann: a\u2028b\u2029c\ufdd0d\ufdd1e") << "Ann: a b c d e";
+        QTest::newRow("other controls")
+            << QStringLiteral("Ann: a\u000bb\u000cc\u0085d\u0000e\u001bf") << "Ann: a b c d e f";
+        QTest::newRow("a line break alone") << "\n"
+                                            << " ";
+        const QString longLine = QStringLiteral("Ann: ") + QString(100000, QLatin1Char('x'));
+        QTest::newRow("a line too long to lay out")
+            << longLine << longLine.left(maxShownLineLength) + QChar(0x2026);
+    }
+
+    void appendsAreOneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const std::function<void(ChatView &)> appends[] = {
+            [&](ChatView &v) { v.appendNamedLine(text, navy); },
+            [&](ChatView &v) { v.appendRegularLine(text, navy); },
+            [&](ChatView &v) { v.appendLogLine(text, navy, true); },
+            [&](ChatView &v) { v.appendTextLine(text); },
+            [&](ChatView &v) { v.appendRegularLines({text}, navy); },
+        };
+        for (const auto &append : appends) {
+            ChatView view(ChatViewKind::RoomChat);
+            append(view);
+            QCOMPARE(view.document()->blockCount(), 2);
+            QCOMPARE(view.document()->firstBlock().text(), shown);
+        }
+    }
+
+    void linesOfAMessage()
+    {
+        ChatView view(ChatViewKind::Message);
+        view.appendRegularLines({QStringLiteral(" first"), QString(), QStringLiteral("third")},
+                                navy);
+        QCOMPARE(view.toPlainText(), QStringLiteral(" first\n\nthird\n"));
     }
 
     void logNeverKeepsItsPlace()

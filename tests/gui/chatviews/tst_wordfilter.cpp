@@ -1,7 +1,29 @@
 #include "WordFilter.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
+
+namespace {
+
+// The word filter's rule spelled out the slow way: each listed word in turn, every occurrence
+// replaced by the mask, searching on from the mask.
+QString maskWordByWord(const QString &text)
+{
+    static const QString mask = QStringLiteral("****");
+    QString result = text;
+    QString lower = lowerSameLength(text);
+    for (const char *word : FilteredWords) {
+        const QLatin1String needle(word);
+        for (qsizetype at = lower.indexOf(needle); at >= 0; at = lower.indexOf(needle, at)) {
+            lower.replace(at, needle.size(), mask);
+            result.replace(at, needle.size(), mask);
+        }
+    }
+    return result;
+}
+
+} // namespace
 
 class TestWordFilter : public QObject
 {
@@ -52,6 +74,28 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(FilterWords(text), expected);
+    }
+
+    // Texts packed with overlapping words, compounds and pieces of them come out as masking
+    // one word after the other, in the list's order, gives them: the list's order decides
+    // between overlapping words, not their places ("dumbasshole": "asshole" comes first).
+    void sameAsMaskingWordByWord()
+    {
+        QCOMPARE(FilterWords("dumbasshole"), QString("dumb****"));
+        QStringList pieces = {"fuck",   "shit", "head", "ass",  "hole",  "dumb",
+                              "mother", "er",   "piss", "SHIT", "Idiot", "bitch",
+                              "tch",    " ",    "x",    "dam",  "n",     "goddamn"};
+        // Letters whose lower case is a plain letter, and one outside the basic plane.
+        pieces << QStringLiteral("\u0130d") << QStringLiteral("fuc\u212a")
+               << QStringLiteral("\U0001F600");
+        QRandomGenerator random(20240601);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int count = random.bounded(1, 12);
+            for (int i = 0; i < count; ++i)
+                text += pieces.at(random.bounded(int(pieces.size())));
+            QCOMPARE(FilterWords(text), maskWordByWord(text));
+        }
     }
 
     void containsFilteredWord_data()

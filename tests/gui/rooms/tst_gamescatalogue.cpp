@@ -46,6 +46,7 @@ private slots:
     void adultRoom();
     void installStates();
     void laterMessagesRebuild();
+    void laterMessagesAddTheirLinesOnly();
     void checkregistry();
     void downloadMenu();
 
@@ -257,7 +258,7 @@ void TestGamesCatalogue::laterMessagesRebuild()
     m_world->server.sendLine(
         "GAMES|game:Misc:Hexfall:1.0.0:/h/r/vers:1.8.0:x/r/game:Dice:Dicenook:9.9:/e", w.client);
     QTRY_VERIFY(lobby.gamesCatalogue().catalogueLines() != before);
-    // Everything received since connecting is built again; entries keep what they had.
+    // Every line received since connecting is held; entries keep what they had.
     QCOMPARE(lobby.gamesCatalogue().catalogueLines().size(), 5);
     // New nodes join the tree when the event loop next runs.
     QTRY_COMPARE(ui.lbsubjects->nodes("Dicenook").size(), 2);
@@ -271,7 +272,8 @@ void TestGamesCatalogue::laterMessagesRebuild()
              (QStringList{"Dicenook : Version 1.10", "Tullop : Version 1.3.0",
                           "Hexfall : Version 1.0.0", "Dicenook : Version 9.9"}));
     QVERIFY(lobby.gamesCatalogue().versionsPage().startsWith("Vid Urovu - Version History\n"));
-    QCOMPARE(handed.size(), 6);
+    // Each line hands its room on once, when it comes.
+    QCOMPARE(handed.size(), 4);
     QCOMPARE(lobby.state().alertsgames, (QStringList{"Dicenook", "Hexfall", "Tullop"}));
     QCOMPARE(versions.size(), 1);
     QCOMPARE(versions.first().first().toString(), QString("1.8.0"));
@@ -285,6 +287,35 @@ void TestGamesCatalogue::laterMessagesRebuild()
     QVERIFY(lobby.roomsTree().FindSubjectTreeNode("Spadework"));
     QVERIFY(downloads->entry("Tullop"));
     QCOMPARE(versionLines(lobby), QStringList{"Spadework : Version 4.0.1"});
+}
+
+// Each message's lines are read once: what earlier messages built stays as it is (the same
+// nodes, the players in them), while the lobby's version check still hears every "vers:" line
+// held at each message.
+void TestGamesCatalogue::laterMessagesAddTheirLinesOnly()
+{
+    LoggedInWindow w(m_world->server);
+    Tlobby &lobby = w.lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
+    QSignalSpy versions(&lobby.gamesCatalogue(), &GamesCatalogue::lobbyVersionAnnounced);
+    QVERIFY(start(w, "game:Dice:Dicenook:2.2.0:/d/r/vers:1.8.0:x"));
+    TextTreeNode *dicenook = lobby.roomsTree().FindSubjectTreeNode("Dicenook");
+    QVERIFY(dicenook);
+    lobby.roomsTree().updatethegameslist("amy", "Dicenook");
+
+    QVERIFY(
+        w.send({"GAMES|game:Word:Tullop:1.3.0:/t", "GAMES|vers:1.9.0:y/r/game:Misc:Hexfall:1:/h"}));
+    QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("Dicenook"), dicenook);
+    QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("amy")->parent(), dicenook);
+    QCOMPARE(treeDump(ui.lbsubjects, false).filter(QRegularExpression("^  \\S")),
+             (QStringList{"  Dicenook", "  Hexfall", "  Tullop"}));
+    QStringList announced;
+    for (const QList<QVariant> &call : std::as_const(versions))
+        announced << call.at(0).toString();
+    QCOMPARE(announced, (QStringList{"1.8.0", "1.8.0", "1.8.0", "1.9.0"}));
+    QCOMPARE(lobby.gamesCatalogue().newestlobbyversion(), QString("1.9.0"));
+    QCOMPARE(versionLines(lobby), (QStringList{"Dicenook : Version 2.2.0", "Tullop : Version 1.3.0",
+                                               "Hexfall : Version 1"}));
 }
 
 void TestGamesCatalogue::checkregistry()

@@ -95,6 +95,10 @@ private slots:
     void writeIntoReadOnlyFolder();
     void failedWriteLeavesOldFile();
     void writeIntoMissingFolder();
+    void valuesStayOnTheirLine_data();
+    void valuesStayOnTheirLine();
+    void namesThatWouldBreakTheFileAreRefused_data();
+    void namesThatWouldBreakTheFileAreRefused();
 };
 
 void TestPrivateProfile::read_data()
@@ -340,6 +344,83 @@ void TestPrivateProfile::writeIntoMissingFolder()
         ProfileWriteError,
         profile.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
     QVERIFY(!QFile::exists(path));
+}
+
+// Values come from elsewhere (a player's name, the server's news id): whatever they hold, each
+// stays on its own line, and no line of it reads as a section or key.
+void TestPrivateProfile::valuesStayOnTheirLine_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a section and a key after line feeds") << "7\n[Setting]\nPassword=x"
+                                                          << "7 [Setting] Password=x";
+    QTest::newRow("carriage returns") << "a\r\nb\rc"
+                                      << "a  b c";
+    QTest::newRow("other controls and separators")
+        << QStringLiteral("a\u0000b\u000bc\u0085d\u2028e\u2029f\u007fg") << "a b c d e f g";
+    QTest::newRow("tabs stay") << "a\tb"
+                               << "a\tb";
+}
+
+void TestPrivateProfile::valuesStayOnTheirLine()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    TestEnvironment environment;
+    const QString path = environment.path(QStringLiteral("zorvlobby.ini"));
+    writeFile(path, "[Setting]\nTop=7\n");
+    PrivateProfile profile(path);
+    profile.writeStrings({{QStringLiteral("Setting"), QStringLiteral("News"), value},
+                          {QStringLiteral("Friends"), QStringLiteral("0"), value}});
+    QCOMPARE(readFile(path), QByteArray("[Setting]\nTop=7\nNews=" + stored.toUtf8() +
+                                        "\n\n[Friends]\n0=" + stored.toUtf8() + "\n"));
+    QCOMPARE(profile.readString(QStringLiteral("Setting"), QStringLiteral("News")), stored);
+    QCOMPARE(profile.readString(QStringLiteral("Setting"), QStringLiteral("Password"), missing),
+             missing);
+}
+
+void TestPrivateProfile::namesThatWouldBreakTheFileAreRefused_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("line feed in a key") << "Friends"
+                                        << "0\n[Setting]"
+                                        << "holds a line break";
+    QTest::newRow("line feed in a section") << "Friends\nTop=1"
+                                            << "0"
+                                            << "holds a line break";
+    QTest::newRow("key holding =") << "Setting"
+                                   << "Top=9"
+                                   << "would read as another key or section";
+    QTest::newRow("key that reads as a section") << "Setting"
+                                                 << "[Other]"
+                                                 << "would read as another key or section";
+}
+
+void TestPrivateProfile::namesThatWouldBreakTheFileAreRefused()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, reason);
+    TestEnvironment environment;
+    const QString path = environment.path(QStringLiteral("zorvlobby.ini"));
+    const QByteArray old("[Setting]\nTop=7\n");
+    writeFile(path, old);
+    try {
+        // Nothing of a batch holding such a name is written.
+        PrivateProfile(path).writeStrings(
+            {{QStringLiteral("Setting"), QStringLiteral("Top"), QStringLiteral("8")},
+             {section, key, QStringLiteral("v")}});
+        QFAIL("the write was not refused");
+    } catch (const ProfileWriteError &error) {
+        const QString text = QString::fromUtf8(error.what());
+        QVERIFY2(text.startsWith(QStringLiteral("Unable to write to ") + path + ": "),
+                 qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1Char('\n')), qPrintable(text));
+    }
+    QCOMPARE(readFile(path), old);
 }
 
 QTEST_GUILESS_MAIN(TestPrivateProfile)
