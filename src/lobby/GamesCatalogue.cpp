@@ -161,7 +161,8 @@ void GamesCatalogue::takeLines(const QStringList &lines)
     if (m_fresh) {
         m_fresh = false;
         m_treeRooms.clear();
-        m_versLines.clear();
+        m_newestlobbyversion.clear();
+        m_versHeld = false;
         m_versionLines.clear();
         makeRoots();
     } else if (!rootsInPlace()) {
@@ -227,7 +228,8 @@ void GamesCatalogue::takeLines(const QStringList &lines)
             break;
         }
         case CatalogueLineKind::Vers:
-            m_versLines << parsed.field1;
+            m_newestlobbyversion = parsed.field1;
+            m_versHeld = true;
             break;
         case CatalogueLineKind::Other:
             break;
@@ -268,14 +270,11 @@ void GamesCatalogue::takeLines(const QStringList &lines)
         }
     }
 
-    // As when the whole catalogue was read again for each message: every "vers:" line held is
-    // announced, in order. A receiver may run an event loop, in which the next message can
-    // come; the list is a copy.
-    const QStringList versLines = m_versLines;
-    for (const QString &newest : versLines) {
-        m_newestlobbyversion = newest;
-        emit lobbyVersionAnnounced(newest);
-    }
+    // The lobby's own version is checked at each GAMES message against the newest version
+    // held, the last "vers:" line: once per message, however many such lines a catalogue
+    // carries, so the question is never asked twice in a row for one message.
+    if (m_versHeld)
+        emit lobbyVersionAnnounced(m_newestlobbyversion);
 }
 
 std::optional<RoomCategory> GamesCatalogue::categoryOf(const TreeRoom &room,

@@ -46,8 +46,8 @@ public:
     DownloadMenu *downloadMenu() const { return popup_download; }
 
 signals:
-    // The catalogue's "vers:" lines, for the lobby's own version check: at each GAMES message,
-    // once for every "vers:" line held so far, in order.
+    // The newest lobby version (the last "vers:" line held), for the lobby's own version
+    // check: once at each GAMES message, when the catalogue holds a "vers:" line.
     void lobbyVersionAnnounced(const QString &newest);
     // A room name handed to the alerts window's list of games, once per catalogue line that
     // names it.
@@ -83,7 +83,7 @@ private:
     std::array<TextTreeNode *, roomCategoryCount> m_roots{};
     std::vector<TreeRoom> m_treeRooms;
     QSet<QString> m_filedFavs; // the favourites the tree's rooms were filed by
-    QStringList m_versLines;
+    bool m_versHeld = false;
     QStringList m_versionLines; // the Versions page after its head
     mutable QString m_versions;
     mutable bool m_versionsStale = false;

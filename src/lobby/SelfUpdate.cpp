@@ -7,6 +7,7 @@
 #include "HelpWindows.h"
 #include "LobbyState.h"
 #include "LobbyUi.h"
+#include "PrivateProfile.h"
 #include "Prompts.h"
 #include "Shell.h"
 
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace {
@@ -106,16 +106,9 @@ bool SelfUpdate::ExtractRes(const QString &resourceType, const QString &resource
     if (QFile::exists(fileName) && !QFile::remove(fileName))
         return fail(QStringLiteral("the old copy could not be removed."));
     // Written whole or not at all: a half-written updater must never be started.
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        return fail(why);
-    }
-    if (!out.commit())
-        return fail(out.errorString());
+    QString reason;
+    if (!writeWholeFile(fileName, bytes, &reason))
+        return fail(reason);
     if (!QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |

@@ -290,8 +290,8 @@ void TestGamesCatalogue::laterMessagesRebuild()
 }
 
 // Each message's lines are read once: what earlier messages built stays as it is (the same
-// nodes, the players in them), while the lobby's version check still hears every "vers:" line
-// held at each message.
+// nodes, the players in them), while the lobby's version check still hears the newest version
+// held at each message, once per message however many "vers:" lines it carries.
 void TestGamesCatalogue::laterMessagesAddTheirLinesOnly()
 {
     LoggedInWindow w(m_world->server);
@@ -304,7 +304,8 @@ void TestGamesCatalogue::laterMessagesAddTheirLinesOnly()
     lobby.roomsTree().updatethegameslist("amy", "Dicenook");
 
     QVERIFY(
-        w.send({"GAMES|game:Word:Tullop:1.3.0:/t", "GAMES|vers:1.9.0:y/r/game:Misc:Hexfall:1:/h"}));
+        w.send({"GAMES|game:Word:Tullop:1.3.0:/t", "GAMES|vers:1.9.0:y/r/game:Misc:Hexfall:1:/h",
+                "GAMES|vers:1.9.1/r/vers:1.9.2/r/vers:1.9.3"}));
     QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("Dicenook"), dicenook);
     QCOMPARE(lobby.roomsTree().FindSubjectTreeNode("amy")->parent(), dicenook);
     QCOMPARE(treeDump(ui.lbsubjects, false).filter(QRegularExpression("^  \\S")),
@@ -312,8 +313,8 @@ void TestGamesCatalogue::laterMessagesAddTheirLinesOnly()
     QStringList announced;
     for (const QList<QVariant> &call : std::as_const(versions))
         announced << call.at(0).toString();
-    QCOMPARE(announced, (QStringList{"1.8.0", "1.8.0", "1.8.0", "1.9.0"}));
-    QCOMPARE(lobby.gamesCatalogue().newestlobbyversion(), QString("1.9.0"));
+    QCOMPARE(announced, (QStringList{"1.8.0", "1.8.0", "1.9.0", "1.9.3"}));
+    QCOMPARE(lobby.gamesCatalogue().newestlobbyversion(), QString("1.9.3"));
     QCOMPARE(versionLines(lobby), (QStringList{"Dicenook : Version 2.2.0", "Tullop : Version 1.3.0",
                                                "Hexfall : Version 1"}));
 }
