@@ -10,12 +10,13 @@ class MessageBoxPrompts : public Prompts
 public:
     void message(QWidget *parent, const QString &text) override
     {
-        QMessageBox::information(parent, QApplication::applicationName(), text);
+        std::unique_ptr<QMessageBox> box = Prompts::makeBox(parent, text, false);
+        box->exec();
     }
     bool confirm(QWidget *parent, const QString &text) override
     {
-        return QMessageBox::question(parent, QApplication::applicationName(), text,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        std::unique_ptr<QMessageBox> box = Prompts::makeBox(parent, text, true);
+        return box->exec() == QMessageBox::Yes;
     }
 };
 
@@ -32,4 +33,15 @@ Prompts &Prompts::current()
 void Prompts::install(Prompts *prompts)
 {
     installed = prompts;
+}
+
+std::unique_ptr<QMessageBox> Prompts::makeBox(QWidget *parent, const QString &text, bool question)
+{
+    auto box = std::make_unique<QMessageBox>(
+        question ? QMessageBox::Question : QMessageBox::Information, QApplication::applicationName(),
+        text, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    // Texts often carry what a server or another player sent: shown as written, never as
+    // markup that could restyle the box or load pictures.
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }

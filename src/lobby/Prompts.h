@@ -4,6 +4,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
+class QMessageBox;
+
 class QWidget;
 
 // Every modal message box and Yes/No question of the lobby goes through here, so tests can
@@ -31,6 +35,10 @@ public:
     {
         return current().confirm(parent, text);
     }
+
+    // The box the lobby shows for a message (OK) or a question (Yes and No), its text plain.
+    static std::unique_ptr<QMessageBox> makeBox(QWidget *parent, const QString &text,
+                                                bool question);
 };
 
 // Answers prompts without showing anything and remembers what was asked.
