@@ -80,6 +80,9 @@ int main(int argc, char *argv[])
             frame.restart();
         }
         if (i + 1 == 1000) {
+            // Ended by a paint, as the last thousand are: the two compare alike.
+            QCoreApplication::processEvents();
+            frame.restart();
             firstThousand = thousand.nsecsElapsed() / 1e6;
             cpuFirstThousand = (cpuSeconds() - cpuStart) * 1e3;
         }
@@ -90,8 +93,8 @@ int main(int argc, char *argv[])
     const double cpuLastThousand = (cpuSeconds() - cpuLastStart) * 1e3;
     const double cpuWhole = cpuSeconds() - cpuStart;
 
-    std::printf("chat view: %d lines kept (%d blocks), event loop %s\n", lines,
-                view.document()->blockCount() - 1,
+    std::printf("chat view: %d lines appended (%lld kept), event loop %s\n", lines,
+                qlonglong(view.lineCount()),
                 every > 0 ? qPrintable(QStringLiteral("every %1 lines").arg(every))
                           : "every 16 ms");
     std::printf("                         wall clock        processor time\n");

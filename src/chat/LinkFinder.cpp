@@ -1,12 +1,10 @@
 #include "LinkFinder.h"
 
+#include "ChatView.h"
 #include "Shell.h"
 #include "WordFilter.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -146,72 +144,45 @@ QString FindURLInRange(const QTextDocument *document, CharRange &range)
     return FindURLInRange(DocumentTextSource(document), range);
 }
 
-QString FindURLInRange(const QPlainTextEdit *view, CharRange &range)
-{
-    return FindURLInRange(view->document(), range);
-}
-
-int characterAtPoint(const QPlainTextEdit *view, int x, int y)
-{
-    const QPoint point(x, y);
-    const QTextCursor nearest = view->cursorForPosition(point);
-    const QTextBlock block = nearest.block();
-    const QTextLayout *layout = block.layout();
-    if (!layout || layout->lineCount() == 0)
-        return -1;
-    const int inBlock = nearest.positionInBlock();
-    const QTextLine line = layout->lineForTextPosition(inBlock);
-    if (!line.isValid())
-        return -1;
-
-    // The caret's rectangle places the line in the viewport; the point must lie on that line
-    // (so nothing is found below the last line). Beside the line's text the nearest character
-    // counts, so a link ending a line is found from the blank after it.
-    const QRect caret = view->cursorRect(nearest);
-    if (y < caret.top() || y > caret.bottom())
-        return -1;
-    if (line.textLength() == 0)
-        return -1;
-    const qreal lineX = x - (caret.left() - line.cursorToX(inBlock));
-    if (lineX < line.x())
-        return block.position() + line.textStart();
-    if (lineX >= line.x() + line.naturalTextWidth())
-        return block.position() + line.textStart() + line.textLength() - 1;
-    const int onCharacter = line.xToCursor(lineX, QTextLine::CursorOnCharacter);
-    return block.position() + onCharacter;
-}
-
 namespace {
 
-// The link under a point and its range, per the word around the character there.
-QString linkAtPoint(const QPlainTextEdit *view, int x, int y, CharRange &range)
+// The link under a point and its range in the view's positions, per the word around the
+// character there.
+QString linkAtPoint(const ChatView *view, int x, int y, qint64 *from, qint64 *to)
 {
-    const int position = characterAtPoint(view, x, y);
-    const DocumentTextSource source(view->document());
-    if (position < 0 || position >= source.length())
+    const qint64 position = view->characterAt(QPoint(x, y));
+    if (position < 0)
         return {};
-    range = {wordStartAtOrBefore(source, position), nextWordStart(source, position)};
-    return FindURLInRange(source, range);
+    const qsizetype line = view->lineOfPosition(position);
+    const qint64 lineStart = view->positionOfLine(line);
+    const StringTextSource source(view->lineText(line));
+    const int column = int(position - lineStart);
+    if (column >= source.length())
+        return {};
+    CharRange range{wordStartAtOrBefore(source, column), nextWordStart(source, column)};
+    const QString link = FindURLInRange(source, range);
+    *from = lineStart + range.start;
+    *to = lineStart + range.end;
+    return link;
 }
 
 } // namespace
 
-bool IsURLAtPoint(const QPlainTextEdit *view, int x, int y)
+bool IsURLAtPoint(const ChatView *view, int x, int y)
 {
-    CharRange range;
-    return !linkAtPoint(view, x, y, range).isEmpty();
+    qint64 from = 0;
+    qint64 to = 0;
+    return !linkAtPoint(view, x, y, &from, &to).isEmpty();
 }
 
-QString OpenURLAtPoint(QPlainTextEdit *view, int x, int y)
+QString OpenURLAtPoint(ChatView *view, int x, int y)
 {
-    CharRange range;
-    const QString link = linkAtPoint(view, x, y, range);
+    qint64 from = 0;
+    qint64 to = 0;
+    const QString link = linkAtPoint(view, x, y, &from, &to);
     if (link.isEmpty())
         return {};
-    QTextCursor selection(view->document());
-    selection.setPosition(range.start);
-    selection.setPosition(range.end, QTextCursor::KeepAnchor);
-    view->setTextCursor(selection);
+    view->setSelection(from, to);
     // Whether the shell opened it is not our concern; a refused link simply does nothing.
     Shell::openLink(link);
     return link;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-class QPlainTextEdit;
+class ChatView;
 class QTextDocument;
 
 // The link prefixes, searched in this order (the earlier row wins over the earlier position).
@@ -69,16 +69,12 @@ int nextWordStart(const TextSource &text, int position);
 // becomes the link's own range; without one it may still have been widened to the word.
 QString FindURLInRange(const TextSource &text, CharRange &range);
 QString FindURLInRange(const QTextDocument *document, CharRange &range);
-QString FindURLInRange(const QPlainTextEdit *view, CharRange &range);
 
-// The position of the character nearest a viewport point of the view on the point's line
-// (the line's last character for a point past its end), or -1 when the point is above the
-// first line, below the last one or on an empty line.
-int characterAtPoint(const QPlainTextEdit *view, int x, int y);
-
+// A link never spans lines: the view's links are found in the one line under the point.
+//
 // Whether a link lies under the viewport point (x, y).
-bool IsURLAtPoint(const QPlainTextEdit *view, int x, int y);
+bool IsURLAtPoint(const ChatView *view, int x, int y);
 
 // Selects the link under the point and hands it to the shell, which opens web and mail
 // addresses only. Returns the link found (empty when none), whether or not it was opened.
-QString OpenURLAtPoint(QPlainTextEdit *view, int x, int y);
+QString OpenURLAtPoint(ChatView *view, int x, int y);

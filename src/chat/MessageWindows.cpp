@@ -284,7 +284,7 @@ void Tchatlog::button_savelogClick()
     // As the settings file is written: a full disk leaves no cut-off log in place of a file
     // the user had, and says so.
     QString reason;
-    if (!writeWholeFile(path, documentToRtf(*log->document()), &reason))
+    if (!writeWholeFile(path, chatViewToRtf(*log), &reason))
         Prompts::showMessage(this, QStringLiteral("Unable to write to %1: %2. The log was not "
                                                   "saved; it stays open here.")
                                        .arg(path, reason));

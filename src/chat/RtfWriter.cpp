@@ -1,10 +1,9 @@
 #include "RtfWriter.h"
 
+#include "ChatView.h"
+
 #include <QColor>
 #include <QList>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFragment>
 
 namespace {
 
@@ -32,7 +31,7 @@ void appendEscaped(QByteArray &out, const QString &text)
 
 } // namespace
 
-QByteArray documentToRtf(const QTextDocument &document)
+QByteArray chatViewToRtf(const ChatView &view)
 {
     QList<QRgb> colours;
     auto colourIndex = [&colours](const QColor &colour) {
@@ -46,24 +45,18 @@ QByteArray documentToRtf(const QTextDocument &document)
     };
 
     QByteArray body;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const QTextCharFormat format = fragment.charFormat();
-            const QColor colour = format.foreground().style() == Qt::NoBrush
-                                      ? QColor(Qt::black)
-                                      : format.foreground().color();
-            body += "{\\cf" + QByteArray::number(colourIndex(colour));
-            if (format.fontWeight() >= QFont::Bold)
+    for (qsizetype line = 0; line < view.lineCount(); ++line) {
+        for (const ChatView::Run &run : view.lineRuns(line)) {
+            body += "{\\cf" + QByteArray::number(colourIndex(run.color));
+            if (run.bold)
                 body += "\\b";
             body += ' ';
-            appendEscaped(body, fragment.text());
+            appendEscaped(body, run.text);
             body += '}';
         }
         body += "\\par\n";
     }
+    body += "\\par\n"; // the empty line after the last
 
     QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\colortbl ;";
     for (const QRgb rgb : colours)

@@ -96,6 +96,11 @@ ChatInput::ChatInput(const LobbyContext &context, const FriendsAndIgnore &friend
     connect(ui.menu_turnoffchat, &QAction::triggered, this, &ChatInput::TurnOffGameLobbyChat1Click);
     connect(quarn, &TQuarnConnection::OnChatReceived, this, &ChatInput::quarnChatReceived);
     connect(quarn, &TQuarnConnection::OnGhatReceived, this, &ChatInput::quarnGhatReceived);
+    // The lines of one read reach every view as one batch: each view scrolls and repaints
+    // once per read, not once per line. Tied to the connection alone, so the batch always
+    // ends that it began.
+    connect(quarn, &TQuarnConnection::readStarted, &ChatView::beginBatch);
+    connect(quarn, &TQuarnConnection::readFinished, &ChatView::endBatch);
 }
 
 void ChatInput::chatspamstep()

@@ -115,6 +115,11 @@ public:
 signals:
     // A flush handed lines to the socket (the queue may have room again).
     void sendQueueFlushed();
+    // The lines of one read are handled between these two (nested when a handler runs an
+    // event loop that reads again), so what they change can be brought up to date once per
+    // read rather than once per line.
+    void readStarted();
+    void readFinished();
     void OnAddSubject(const QString &Text);
     void OnAddUser(const QString &Text);
     void OnAddGame(const QString &Text);

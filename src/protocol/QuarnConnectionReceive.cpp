@@ -84,6 +84,7 @@ void TQuarnConnection::handleBuffer()
     const int depth = m_readDepth++;
     if (qsizetype(m_lineBuffers.size()) <= depth)
         m_lineBuffers.emplace_back();
+    emit readStarted();
 
     for (;;) {
         const char *base = m_receiveBuffer.constData();
@@ -107,6 +108,7 @@ void TQuarnConnection::handleBuffer()
             break;
     }
 
+    emit readFinished();
     --m_readDepth;
     if (m_readDepth == 0) {
         if (m_consumed > 0) {

@@ -24,18 +24,17 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
-#include <QTextBlock>
 #include <QToolButton>
 
 #include <algorithm>
 
 namespace {
-QStringList shown(const QPlainTextEdit *view)
+QStringList shown(const ChatView *view)
 {
     QStringList lines;
-    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
-        if (!b.text().isEmpty())
-            lines << b.text();
+    for (qsizetype line = 0; line < view->lineCount(); ++line)
+        if (!view->lineText(line).isEmpty())
+            lines << view->lineText(line);
     return lines;
 }
 

@@ -22,27 +22,26 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTest>
-#include <QTextBlock>
 
 namespace {
 // The lines of a view with their colours (0x00BBGGRR).
-QList<QPair<QString, quint32>> shown(const QPlainTextEdit *view)
+QList<QPair<QString, quint32>> shown(const ChatView *view)
 {
     QList<QPair<QString, quint32>> lines;
-    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
-        if (b.text().isEmpty())
+    for (qsizetype line = 0; line < view->lineCount(); ++line) {
+        const QString text = view->lineText(line);
+        if (text.isEmpty())
             continue;
-        const QColor c = b.begin().fragment().charFormat().foreground().color();
-        lines.append(
-            {b.text(), quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16});
+        const QColor c = view->lineRuns(line).first().color;
+        lines.append({text, quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16});
     }
     return lines;
 }
-bool hasLine(const QPlainTextEdit *view, const QString &text, quint32 colour)
+bool hasLine(const ChatView *view, const QString &text, quint32 colour)
 {
     return shown(view).contains(qMakePair(text, colour));
 }
-bool mentions(const QPlainTextEdit *view, const QString &text)
+bool mentions(const ChatView *view, const QString &text)
 {
     return view->toPlainText().contains(text);
 }

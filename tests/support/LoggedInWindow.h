@@ -24,8 +24,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -144,27 +142,28 @@ private:
 using ShownLines = QList<QPair<QString, quint32>>;
 
 // The lines of a chat view with the colour of each (0x00BBGGRR).
-inline ShownLines viewLines(const QPlainTextEdit *view)
+inline ShownLines viewLines(const ChatView *view)
 {
     ShownLines lines;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-        if (block.text().isEmpty())
+    for (qsizetype line = 0; line < view->lineCount(); ++line) {
+        const QString text = view->lineText(line);
+        if (text.isEmpty())
             continue;
-        const QColor colour = block.begin().fragment().charFormat().foreground().color();
-        lines.append({block.text(), quint32(colour.red()) | quint32(colour.green()) << 8 |
-                                        quint32(colour.blue()) << 16});
+        const QColor colour = view->lineRuns(line).first().color;
+        lines.append({text, quint32(colour.red()) | quint32(colour.green()) << 8 |
+                                quint32(colour.blue()) << 16});
     }
     return lines;
 }
 
 // The last line written to a view and its colour (0xFFFFFFFF when there is none).
-inline QString lastLine(const QPlainTextEdit *view)
+inline QString lastLine(const ChatView *view)
 {
     const ShownLines lines = viewLines(view);
     return lines.isEmpty() ? QString() : lines.last().first;
 }
 
-inline quint32 lastLineColor(const QPlainTextEdit *view)
+inline quint32 lastLineColor(const ChatView *view)
 {
     const ShownLines lines = viewLines(view);
     return lines.isEmpty() ? 0xFFFFFFFF : lines.last().second;

@@ -2,11 +2,14 @@
 // and sees, and the exact lines on the wire.
 #include "ChatInput.h"
 #include "ChatSessionFixture.h"
+#include "EncryptIt.h"
+#include "WireText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 
 namespace {
 void typeLine(QLineEdit *input, const QString &text)
@@ -35,6 +38,7 @@ private slots:
     void roomInputLimitForTypingOnly();
     void receivedLines_data();
     void receivedLines();
+    void linesOfOneRead();
     void roomChatTurnedOff();
     void spamSharedAndStepped();
 
@@ -237,6 +241,55 @@ void TestChatSession::receivedLines()
     QTEST(viewLines(ui.listbox_alerts), "lobby");
     QTEST(viewLines(ui.tourneychat), "tourney");
     QTEST(m_prompts->messages, "boxes");
+}
+
+// The lines of one read from the server reach the views in their order, each in its view
+// before the next is handled; each view's scroll bar moves once, at the read's end, to the
+// end of the lines.
+void TestChatSession::linesOfOneRead()
+{
+    LoggedInWindow s(m_world->server);
+    QVERIFY(s.logIn());
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    for (ChatView *view : {ui.mainchat_gameroom, ui.listbox_alerts, ui.tourneychat})
+        view->clearChat();
+    // Seen from a handler connected after the window's own.
+    QList<QPair<qsizetype, qsizetype>> seen;
+    auto look = [&] {
+        seen.append({ui.mainchat_gameroom->lineCount(), ui.listbox_alerts->lineCount()});
+    };
+    connect(&s.lobby.connection(), &TQuarnConnection::OnChatReceived, ui.listbox_alerts, look);
+    connect(&s.lobby.connection(), &TQuarnConnection::OnGhatReceived, ui.listbox_alerts, look);
+    QSignalSpy lobbyRanges(ui.listbox_alerts->verticalScrollBar(), &QScrollBar::rangeChanged);
+    QSignalSpy roomRanges(ui.mainchat_gameroom->verticalScrollBar(), &QScrollBar::rangeChanged);
+
+    QByteArray read;
+    ShownLines room;
+    ShownLines lobby;
+    QList<QPair<qsizetype, qsizetype>> expected;
+    for (int i = 0; i < 120; ++i) {
+        const bool inRoom = i % 3 == 0;
+        const QString line =
+            QStringLiteral("SEND|bob|%1|line %2|clRed").arg(inRoom ? "CHAT" : "GHAT").arg(i);
+        read += Encrypt(toWire(line), chatKey) + '\n';
+        (inRoom ? room : lobby).append({QStringLiteral("bob: line %1").arg(i), red});
+        expected.append({room.size(), lobby.size()});
+    }
+    read +=
+        Encrypt(toWire(QStringLiteral("SEND|carol|GHAT|/tn cup at nine|clRed")), chatKey) + '\n';
+    expected.append({room.size(), lobby.size()});
+    s.lobby.connection().receiveBytes(read);
+
+    QCOMPARE(seen, expected);
+    QCOMPARE(viewLines(ui.mainchat_gameroom), room);
+    QCOMPARE(viewLines(ui.listbox_alerts), lobby);
+    QCOMPARE(viewLines(ui.tourneychat), (ShownLines{{"carol : cup at nine", red}}));
+    QCOMPARE(lobbyRanges.count(), 1);
+    QCOMPARE(roomRanges.count(), 1);
+    for (ChatView *view : {ui.mainchat_gameroom, ui.listbox_alerts}) {
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+        QCOMPARE(view->cursorPosition(), view->endPosition());
+    }
 }
 
 void TestChatSession::roomChatTurnedOff()

@@ -1,13 +1,12 @@
 // The texts of chat, private messages, announcements and news, without windows.
 #include "ChatText.h"
+#include "ChatView.h"
 #include "MessageText.h"
 #include "NoticeText.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
 #include <QTest>
-#include <QTextCursor>
-#include <QTextDocument>
 
 using Strings = QStringList;
 
@@ -361,21 +360,20 @@ void TestChatTexts::dragBounds()
 
 void TestChatTexts::rtfKeepsColours()
 {
-    QTextDocument document;
-    QTextCursor cursor(&document);
-    QTextCharFormat maroon, navy;
-    maroon.setForeground(QColor(0x80, 0, 0));
-    navy.setForeground(QColor(0, 0, 0x80));
-    navy.setFontWeight(QFont::Bold);
-    cursor.insertText("At 10:15:02 PM  You wrote to bob : ", maroon);
-    cursor.insertBlock();
-    cursor.insertText("braces {x} \\ and caf\u00e9", navy);
+    ChatView log(ChatViewKind::MessageLog);
+    log.appendLogLine("At 10:15:02 PM  You wrote to bob : ", 0x000080, true);
+    log.appendNamedLine("bob: braces {x} \\ and caf\u00e9", 0x800000);
     bool ok = false;
-    const auto lines = readRtf(documentToRtf(document), &ok);
+    const QByteArray rtf = chatViewToRtf(log);
+    const auto lines = readRtf(rtf, &ok);
     QVERIFY(ok);
-    QCOMPARE(lines.size(), 2);
+    // Each line a paragraph, and the empty line after the last.
+    QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], qMakePair(QString("At 10:15:02 PM  You wrote to bob : "), 0x000080u));
-    QCOMPARE(lines[1], qMakePair(QString("braces {x} \\ and caf\u00e9"), 0x800000u));
+    QCOMPARE(lines[1], qMakePair(QString("bob: braces {x} \\ and caf\u00e9"), 0x800000u));
+    QCOMPARE(lines[2].first, QString());
+    // The name part bold, the rest not, each in the line's colour (the second in the table).
+    QVERIFY(rtf.contains("{\\cf2\\b bob:}{\\cf2  braces \\{x\\} \\\\ and caf\\u233?}"));
 }
 
 QTEST_MAIN(TestChatTexts)

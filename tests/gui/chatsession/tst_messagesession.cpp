@@ -20,7 +20,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 
@@ -91,9 +90,8 @@ void TestMessageSession::privateMessagesQueuedAndOpened()
         QCOMPARE(window->label_name->text(), QString("alice"));
         // The caption names no one; the heading is plain, its time's colon included.
         QCOMPARE(window->windowTitle(), QString("Private Message "));
-        const QTextBlock heading = window->memo_message->document()->firstBlock();
-        for (auto it = heading.begin(); !it.atEnd(); ++it)
-            QCOMPARE(it.fragment().charFormat().fontWeight() == QFont::Bold, false);
+        for (const ChatView::Run &run : window->memo_message->lineRuns(0))
+            QCOMPARE(run.bold, false);
         QStringList shown;
         for (const auto &line : viewLines(window->memo_message))
             shown << line.first;

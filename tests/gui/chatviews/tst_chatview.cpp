@@ -4,16 +4,18 @@
 #include "Shell.h"
 #include "ShownText.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
-#include <QTextBlock>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -22,7 +24,7 @@ constexpr quint32 navy = 0x800000;
 constexpr quint32 blue = 0xFF0000;
 constexpr quint32 red = 0x0000FF;
 
-// One run of text as the document holds it.
+// One run of text as the view draws it.
 struct Run
 {
     QString text;
@@ -31,15 +33,11 @@ struct Run
     friend bool operator==(const Run &, const Run &) = default;
 };
 
-QList<Run> runsOf(const QTextBlock &block)
+QList<Run> runsOf(const ChatView &view, qsizetype line)
 {
     QList<Run> runs;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
-        runs.append(
-            {fragment.text(), format.fontWeight() == QFont::Bold, format.foreground().color()});
-    }
+    for (const ChatView::Run &run : view.lineRuns(line))
+        runs.append({run.text, run.bold, run.color});
     return runs;
 }
 
@@ -53,18 +51,23 @@ char *toString(const Run &run)
 }
 
 // The line at the top of the view, found the way a user sees it.
-int topLine(const ChatView &view)
+qsizetype topLine(const ChatView &view)
 {
-    return view.cursorForPosition(QPoint(4, 4)).blockNumber();
+    return view.lineAt(QPoint(4, 4));
 }
 
 // A point on the character at `position`, in the view's viewport.
-QPoint pointOn(const ChatView &view, int position)
+QPoint pointOn(const ChatView &view, qint64 position)
 {
-    QTextCursor cursor(view.document());
-    cursor.setPosition(position);
-    const QRect caret = view.cursorRect(cursor);
+    const QRect caret = view.cursorRect(position);
     return {caret.left() + 3, caret.center().y()};
+}
+
+// News lines, as the lobby writes them.
+void setText(ChatView &view, const QString &text)
+{
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        view.appendTextLine(line);
 }
 
 void append(ChatView &view, const QString &line, quint32 color)
@@ -136,10 +139,10 @@ private slots:
             ChatView view(kind);
             view.appendNamedLine(QStringLiteral("Ann: before"), red);
             view.appendNamedLine(line, color);
-            // Each line is a paragraph of its own; the text ends with an empty one.
-            QCOMPARE(view.document()->blockCount(), 3);
-            QCOMPARE(runsOf(view.document()->findBlockByNumber(1)), runs);
-            QCOMPARE(view.document()->lastBlock().text(), QString());
+            // Each line is a line of its own; the text ends with a line break.
+            QCOMPARE(view.lineCount(), 2);
+            QCOMPARE(runsOf(view, 1), runs);
+            QCOMPARE(view.toPlainText(), "Ann: before\n" + line + "\n");
         }
     }
 
@@ -150,8 +153,8 @@ private slots:
         const QString before = view.toPlainText();
         view.appendRegularLine(QString(), navy);
         QCOMPARE(view.toPlainText(), before);
-        QCOMPARE(view.document()->blockCount(), 2);
-        QCOMPARE(runsOf(view.document()->firstBlock()),
+        QCOMPARE(view.lineCount(), 1);
+        QCOMPARE(runsOf(view, 0),
                  (QList<Run>{{" Contact BOB: for information", false, QColor(0, 0, 128)}}));
     }
 
@@ -159,13 +162,12 @@ private slots:
     {
         ChatView view(ChatViewKind::MessageLog);
         view.appendLogLine(QStringLiteral("Ann: not logged"), navy, false);
-        QVERIFY(view.document()->isEmpty());
+        QCOMPARE(view.lineCount(), 0);
         view.appendLogLine(QString(), navy, true);
-        QVERIFY(view.document()->isEmpty());
+        QCOMPARE(view.lineCount(), 0);
         view.appendLogLine(QStringLiteral("Ann: logged"), red, true);
-        QCOMPARE(runsOf(view.document()->firstBlock()),
-                 (QList<Run>{{"Ann: logged", false, QColor(255, 0, 0)}}));
-        QCOMPARE(view.document()->blockCount(), 2);
+        QCOMPARE(runsOf(view, 0), (QList<Run>{{"Ann: logged", false, QColor(255, 0, 0)}}));
+        QCOMPARE(view.lineCount(), 1);
     }
 
     // Whatever a received text holds, each append is one line of the view: a player cannot
@@ -203,8 +205,8 @@ private slots:
         for (const auto &append : appends) {
             ChatView view(ChatViewKind::RoomChat);
             append(view);
-            QCOMPARE(view.document()->blockCount(), 2);
-            QCOMPARE(view.document()->firstBlock().text(), shown);
+            QCOMPARE(view.lineCount(), 1);
+            QCOMPARE(view.lineText(0), shown);
         }
     }
 
@@ -232,24 +234,19 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // The lines hold no font of their own: the view's font, set later, is theirs too.
     void appendedTextFollowsTheViewFont()
     {
         ChatView view(ChatViewKind::RoomChat);
+        view.resize(400, 200);
         view.appendNamedLine(QStringLiteral("Bob: hi"), navy);
         view.appendTextLine(QStringLiteral("plain"));
-        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextCharFormat format = it.fragment().charFormat();
-                QVERIFY(!format.hasProperty(QTextFormat::FontFamilies));
-                QVERIFY(!format.hasProperty(QTextFormat::FontPointSize));
-                QVERIFY(!format.hasProperty(QTextFormat::FontPixelSize));
-            }
-        }
-        auto *layout = view.document()->documentLayout();
-        const QTextBlock first = view.document()->firstBlock();
-        const qreal before = layout->blockBoundingRect(first).height();
+        const int named = view.lineHeight(0);
+        const int plain = view.lineHeight(1);
         view.setFont(QFont(view.font().family(), 24));
-        QVERIFY(layout->blockBoundingRect(first).height() > before * 2);
+        QVERIFY(view.lineHeight(0) > named * 2);
+        QVERIFY(view.lineHeight(1) > plain * 2);
+        QCOMPARE(runsOf(view, 0).first().bold, true);
     }
 
     void chatScrollOff_data()
@@ -282,23 +279,20 @@ private slots:
 
         scrollOff->setChecked(true);
         bar->setValue(bar->maximum() - 10);
-        const int firstVisible = topLine(view);
-        QTextCursor selection(view.document());
-        selection.setPosition(view.document()->findBlockByNumber(firstVisible).position() + 2);
-        const int selectionStart = selection.position();
-        selection.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 3);
-        view.setTextCursor(selection);
+        const qsizetype firstVisible = topLine(view);
+        const qint64 selectionStart = view.positionOfLine(firstVisible) + 2;
+        view.setSelection(selectionStart, selectionStart + 3);
 
         append(view, QStringLiteral("Bob: new"), navy);
         QCOMPARE(topLine(view), firstVisible);
-        QVERIFY(!view.textCursor().hasSelection());
-        QCOMPARE(view.textCursor().position(), selectionStart);
+        QVERIFY(!view.hasSelection());
+        QCOMPARE(view.cursorPosition(), selectionStart);
 
         scrollOff->setChecked(false);
         append(view, QStringLiteral("Bob: newer"), navy);
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(topLine(view) > firstVisible);
-        QCOMPARE(view.textCursor().position(), view.document()->characterCount() - 1);
+        QCOMPARE(view.cursorPosition(), view.endPosition());
     }
 
     void roomMenuAndCopy()
@@ -316,10 +310,7 @@ private slots:
 
         room.appendNamedLine(QStringLiteral("Bob: hi"), navy);
         room.appendNamedLine(QStringLiteral("Ann: yo"), red);
-        QTextCursor selection(room.document());
-        selection.setPosition(5);
-        selection.setPosition(14, QTextCursor::KeepAnchor);
-        room.setTextCursor(selection);
+        room.setSelection(5, 14);
 
         QApplication::clipboard()->clear();
         room.copyAction()->trigger();
@@ -337,13 +328,15 @@ private slots:
         ChatView room(ChatViewKind::RoomChat);
         room.appendNamedLine(QStringLiteral("Bob: hi"), navy);
         room.clearChat();
-        QVERIFY(room.document()->isEmpty());
+        QCOMPARE(room.lineCount(), 0);
+        QCOMPARE(room.endPosition(), 0);
         room.appendNamedLine(QStringLiteral("Ann: again"), red);
-        QCOMPARE(room.document()->blockCount(), 2);
-        QCOMPARE(
-            runsOf(room.document()->firstBlock()),
-            (QList<Run>{{"Ann:", true, QColor(255, 0, 0)}, {" again", false, QColor(255, 0, 0)}}));
-        QVERIFY(!room.document()->isUndoAvailable());
+        QCOMPARE(room.lineCount(), 1);
+        QCOMPARE(runsOf(room, 0), (QList<Run>{{"Ann:", true, QColor(255, 0, 0)},
+                                              {" again", false, QColor(255, 0, 0)}}));
+        // Nothing to undo: Ctrl+Z in the room view takes no one's line away.
+        QTest::keyClick(&room, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(room.toPlainText(), QStringLiteral("Ann: again\n"));
     }
 
     void linksUnderTheMouse()
@@ -359,9 +352,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         // The first and the last line end in a link: the points right of them find it (the
         // nearest character is the link's last), the point below the last line finds nothing.
-        view.setPlainText(QStringLiteral("Visit www.example.com\n"
-                                         "local file:///etc/passwd here\n"
-                                         "plain words, then www.last.org"));
+        setText(view, QStringLiteral("Visit www.example.com\n"
+                                     "local file:///etc/passwd here\n"
+                                     "plain words, then www.last.org"));
         const QString text = view.toPlainText();
         const QPoint onLink = pointOn(view, int(text.indexOf(QLatin1String("example"))));
         const QPoint onFile = pointOn(view, int(text.indexOf(QLatin1String("etc"))));
@@ -391,12 +384,12 @@ private slots:
 
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLink);
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://www.example.com"))});
-        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("www.example.com"));
+        QCOMPARE(view.selectedText(), QStringLiteral("www.example.com"));
 
         // Found and selected, but a local file is never opened.
         QCOMPARE(OpenURLAtPoint(&view, onFile.x(), onFile.y()),
                  QStringLiteral("file:///etc/passwd"));
-        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("file:///etc/passwd"));
+        QCOMPARE(view.selectedText(), QStringLiteral("file:///etc/passwd"));
         QCOMPARE(opened.size(), 1);
     }
 
@@ -429,17 +422,17 @@ private slots:
         view.resize(400, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setPlainText(QStringLiteral("www.first.net is here\n"
-                                         "see www.example.com\n"
-                                         "\n"
-                                         "plain then www.last.org"));
-        const QPoint lineStart = pointOn(view, view.document()->findBlockByNumber(line).position());
+        setText(view, QStringLiteral("www.first.net is here\n"
+                                     "see www.example.com\n"
+                                     "\n"
+                                     "plain then www.last.org"));
+        const QPoint lineStart = pointOn(view, view.positionOfLine(line));
         const QPoint at(rightOfText ? view.viewport()->width() - 20 : 1, lineStart.y());
         QCOMPARE(IsURLAtPoint(&view, at.x(), at.y()), !link.isEmpty());
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opened.size(), link.isEmpty() ? 0 : 1);
         if (!link.isEmpty())
-            QCOMPARE(view.textCursor().selectedText(), link);
+            QCOMPARE(view.selectedText(), link);
     }
 
     void linksInAScrolledView()
@@ -450,12 +443,323 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         for (int i = 0; i < 50; ++i)
             view.appendNamedLine(QStringLiteral("Ann: see www.site%1.org now").arg(i), navy);
-        const QTextBlock block = view.document()->findBlockByNumber(48);
-        const QPoint onLink = pointOn(view, block.position() + 11);
+        const QPoint onLink = pointOn(view, view.positionOfLine(48) + 11);
         CharRange range;
         QVERIFY(IsURLAtPoint(&view, onLink.x(), onLink.y()));
         QCOMPARE(OpenURLAtPoint(&view, onLink.x(), onLink.y()), QStringLiteral("www.site48.org"));
         Q_UNUSED(range);
+    }
+
+    // Lines appended inside a batch are there at once, in order, in every view written to;
+    // when the batch ends each view follows its end.
+    void batchesKeepOrderAndFollow()
+    {
+        ChatView room(ChatViewKind::RoomChat);
+        ChatView lobby(ChatViewKind::LobbyChat);
+        for (ChatView *view : {&room, &lobby}) {
+            view->resize(300, 120);
+            view->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+        {
+            ChatView::Batch batch;
+            for (int i = 0; i < 200; ++i) {
+                room.appendNamedLine(QStringLiteral("Ann: room %1").arg(i), navy);
+                lobby.appendNamedLine(QStringLiteral("Bob: lobby %1").arg(i), red);
+                if (i == 99) {
+                    // Read in the middle of the batch: all of it so far, the caret at the end.
+                    QCOMPARE(room.lineCount(), 100);
+                    QCOMPARE(lobby.lineText(99), QStringLiteral("Bob: lobby 99"));
+                    QCOMPARE(room.cursorPosition(), room.endPosition());
+                    QCOMPARE(room.lineAt(QPoint(4, room.viewport()->height() - 6)), 100);
+                }
+            }
+            ChatView::Batch nested; // a handler's event loop reading again
+        }
+        for (ChatView *view : {&room, &lobby}) {
+            QCOMPARE(view->lineCount(), 200);
+            QScrollBar *bar = view->verticalScrollBar();
+            QVERIFY(bar->maximum() > 150);
+            QCOMPARE(bar->value(), bar->maximum());
+            // The last line sits above the empty line at the bottom.
+            const QRect last = view->cursorRect(view->positionOfLine(199));
+            QVERIFY(!last.isEmpty());
+            QVERIFY(last.bottom() < view->viewport()->height());
+        }
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(room.lineText(i), QStringLiteral("Ann: room %1").arg(i));
+        QCOMPARE(runsOf(lobby, 150), (QList<Run>{{"Bob:", true, QColor(255, 0, 0)},
+                                                 {" lobby 150", false, QColor(255, 0, 0)}}));
+    }
+
+    // Chat Scroll Off holds for a whole batch as for single lines: the view stays on the
+    // lines the user looks at, and of the selection its start stays, as the caret.
+    void scrollOffAcrossABatch_data()
+    {
+        QTest::addColumn<bool>("scrollOff");
+        QTest::newRow("scroll off") << true;
+        QTest::newRow("following") << false;
+    }
+
+    void scrollOffAcrossABatch()
+    {
+        QFETCH(bool, scrollOff);
+        ChatView room(ChatViewKind::RoomChat);
+        ChatView lobby(ChatViewKind::LobbyChat);
+        lobby.setChatScrollOffAction(room.chatScrollOffAction());
+        lobby.resize(320, 160);
+        lobby.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+        for (int i = 0; i < 80; ++i)
+            lobby.appendNamedLine(QStringLiteral("Ann: line %1").arg(i), navy);
+        room.chatScrollOffAction()->setChecked(scrollOff);
+        QScrollBar *bar = lobby.verticalScrollBar();
+        bar->setValue(30);
+        const qsizetype firstVisible = topLine(lobby);
+        QCOMPARE(firstVisible, 30);
+        const qint64 selectionStart = lobby.positionOfLine(32) + 1;
+        lobby.setSelection(selectionStart + 4, selectionStart);
+        {
+            ChatView::Batch batch;
+            for (int i = 0; i < 50; ++i)
+                lobby.appendNamedLine(QStringLiteral("Bob: burst %1").arg(i), navy);
+        }
+        QVERIFY(!lobby.hasSelection());
+        if (scrollOff) {
+            QCOMPARE(topLine(lobby), firstVisible);
+            QCOMPARE(bar->value(), 30);
+            QCOMPARE(lobby.cursorPosition(), selectionStart);
+        } else {
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(topLine(lobby) > 100);
+            QCOMPARE(lobby.cursorPosition(), lobby.endPosition());
+        }
+    }
+
+    // Of a view that follows its end, Chat Scroll Off keeps the lines shown when it took
+    // effect, the line partly shown at the top included.
+    void scrollOffKeepsTheFollowedEnd()
+    {
+        ChatView room(ChatViewKind::RoomChat);
+        room.resize(320, 160);
+        room.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&room));
+        for (int i = 0; i < 80; ++i)
+            room.appendNamedLine(QStringLiteral("Ann: line %1").arg(i), navy);
+        const QPoint middle(20, room.viewport()->height() / 2);
+        const qint64 shown = room.characterAt(middle);
+        QVERIFY(shown >= 0);
+        room.chatScrollOffAction()->setChecked(true);
+        {
+            ChatView::Batch batch;
+            for (int i = 0; i < 30; ++i)
+                room.appendNamedLine(QStringLiteral("Bob: more %1").arg(i), navy);
+        }
+        QCOMPARE(room.characterAt(middle), shown);
+        QVERIFY(room.verticalScrollBar()->value() < room.verticalScrollBar()->maximum());
+    }
+
+    // A link in a line appended inside a batch opens like any other.
+    void linksInABatchedLine()
+    {
+        QList<QUrl> opened;
+        Shell::setOpenerForTesting([&](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        ChatView lobby(ChatViewKind::LobbyChat);
+        lobby.resize(400, 200);
+        lobby.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+        {
+            ChatView::Batch batch;
+            for (int i = 0; i < 40; ++i)
+                lobby.appendNamedLine(QStringLiteral("Ann: filler %1").arg(i), navy);
+            lobby.appendNamedLine(QStringLiteral("Bob: see http://example.org/rules now"), red);
+        }
+        const qint64 onLink = lobby.positionOfLine(40) + 12;
+        const QPoint at = pointOn(lobby, onLink);
+        QTest::mouseMove(lobby.viewport(), at);
+        QTRY_COMPARE(lobby.viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(lobby.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/rules"))});
+        QCOMPARE(lobby.selectedText(), QStringLiteral("http://example.org/rules"));
+    }
+
+    // Every line stays reachable through the scroll bar, however many there are.
+    void everyLineScrollable()
+    {
+        ChatView lobby(ChatViewKind::LobbyChat);
+        lobby.resize(300, 150);
+        lobby.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+        {
+            ChatView::Batch batch;
+            for (int i = 0; i < 20000; ++i)
+                lobby.appendNamedLine(QStringLiteral("p%1: line %1").arg(i), navy);
+        }
+        QScrollBar *bar = lobby.verticalScrollBar();
+        for (int value : {0, 1, 12345, bar->maximum() - 1}) {
+            bar->setValue(value);
+            QCOMPARE(topLine(lobby), value);
+            QCOMPARE(lobby.lineText(topLine(lobby)), QStringLiteral("p%1: line %1").arg(value));
+        }
+        bar->setValue(bar->maximum());
+        const qint64 last = lobby.positionOfLine(19999);
+        QVERIFY(!lobby.cursorRect(last).isEmpty());
+    }
+
+    // A line taller than the view is read a visual line at a time: the keys and the wheel
+    // scroll by visual lines, not by whole lines.
+    void tallLinesScrollByVisualLines()
+    {
+        ChatView lobby(ChatViewKind::LobbyChat);
+        lobby.resize(200, 120);
+        lobby.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+        lobby.appendNamedLine(QStringLiteral("Ann: before"), navy);
+        QString words;
+        for (int i = 0; i < 300; ++i)
+            words += QStringLiteral("w%1 ").arg(i, 3, 10, QLatin1Char('0'));
+        lobby.appendNamedLine(QStringLiteral("Bob: ") + words, navy);
+        lobby.appendNamedLine(QStringLiteral("Cat: after"), navy);
+        QVERIFY(lobby.lineHeight(1) > lobby.viewport()->height() * 3);
+
+        // From the end upwards, the top passes through the middle of the tall line.
+        const QPoint top(10, 8);
+        QSet<qint64> seen;
+        for (int i = 0; i < 400 && topLine(lobby) != 0; ++i) {
+            QTest::keyClick(&lobby, Qt::Key_Up);
+            if (topLine(lobby) == 1)
+                seen.insert(lobby.characterAt(top));
+        }
+        QCOMPARE(topLine(lobby), 0);
+        QVERIFY(seen.size() > 10);
+        const qint64 middle = lobby.positionOfLine(1) + words.size() / 2;
+        QVERIFY(std::any_of(seen.begin(), seen.end(),
+                            [&](qint64 at) { return std::abs(at - middle) < 40; }));
+
+        // The wheel scrolls down by visual lines as well, back to the end.
+        QWheelEvent down(QPointF(50, 50), lobby.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                         QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(lobby.viewport(), &down);
+        QCOMPARE(topLine(lobby), 1);
+        for (int i = 0; i < 200; ++i)
+            QApplication::sendEvent(lobby.viewport(), &down);
+        QCOMPARE(lobby.verticalScrollBar()->value(), lobby.verticalScrollBar()->maximum());
+        QVERIFY(!lobby.cursorRect(lobby.positionOfLine(2)).isEmpty());
+    }
+
+    // Selecting with the mouse across lines, and copying it.
+    void selectingWithTheMouse()
+    {
+        ChatView lobby(ChatViewKind::LobbyChat);
+        lobby.resize(400, 200);
+        lobby.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+        lobby.appendNamedLine(QStringLiteral("Ann: first line"), navy);
+        lobby.appendNamedLine(QStringLiteral("Bob: second line"), navy);
+        // At the caret's place before each end's character.
+        const QRect fromCaret = lobby.cursorRect(5);
+        const QRect toCaret = lobby.cursorRect(lobby.positionOfLine(1) + 3);
+        const QPoint from(fromCaret.left(), fromCaret.center().y());
+        const QPoint to(toCaret.left(), toCaret.center().y());
+        QTest::mousePress(lobby.viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent drag(QEvent::MouseMove, to, lobby.viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(lobby.viewport(), &drag);
+        QTest::mouseRelease(lobby.viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(lobby.selectedText(), QStringLiteral("first line\nBob"));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&lobby, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first line\nBob"));
+
+        // A double click takes the word.
+        QTest::mouseDClick(lobby.viewport(), Qt::LeftButton, {},
+                           pointOn(lobby, lobby.positionOfLine(1) + 8));
+        QCOMPARE(lobby.selectedText(), QStringLiteral("second"));
+    }
+
+    // The room view takes typing at its caret, which is not sent anywhere; the next line
+    // from elsewhere goes below it, on its own line.
+    void typingIntoTheRoomView()
+    {
+        ChatView room(ChatViewKind::RoomChat);
+        room.resize(400, 200);
+        room.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&room));
+        room.appendNamedLine(QStringLiteral("Ann: hello"), red);
+        QTest::keyClicks(&room, QStringLiteral("me too"));
+        QTest::keyClick(&room, Qt::Key_Return);
+        QTest::keyClicks(&room, QStringLiteral("xy"));
+        QTest::keyClick(&room, Qt::Key_Backspace);
+        QCOMPARE(room.toPlainText(), QStringLiteral("Ann: hello\nme too\nx\n"));
+        // Typed into the name part, the name grows; typed after it, the text is regular.
+        room.setSelection(3, 3);
+        QTest::keyClicks(&room, QStringLiteral("ie"));
+        QCOMPARE(runsOf(room, 0), (QList<Run>{{"Annie:", true, QColor(255, 0, 0)},
+                                              {" hello", false, QColor(255, 0, 0)}}));
+        // A selection across lines goes as one.
+        room.setSelection(room.positionOfLine(0) + 6, room.positionOfLine(1) + 3);
+        QTest::keyClick(&room, Qt::Key_Delete);
+        QCOMPARE(room.toPlainText(), QStringLiteral("Annie:too\nx\n"));
+
+        room.appendNamedLine(QStringLiteral("Bob: later"), navy);
+        QCOMPARE(room.lineText(room.lineCount() - 1), QStringLiteral("Bob: later"));
+        QCOMPARE(room.cursorPosition(), room.endPosition());
+    }
+
+    // A screen reader finds a text with the view's lines, caret and selection.
+    void accessibleText()
+    {
+        ChatView lobby(ChatViewKind::LobbyChat);
+        ChatView room(ChatViewKind::RoomChat);
+        lobby.resize(400, 200);
+        lobby.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+        lobby.appendNamedLine(QStringLiteral("Ann: hi there"), navy);
+        lobby.appendNamedLine(QStringLiteral("Bob: see you"), red);
+
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&lobby);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Lobby chat"));
+        QVERIFY(accessible->state().readOnly);
+        QVERIFY(accessible->state().multiLine);
+        QVERIFY(!QAccessible::queryAccessibleInterface(&room)->state().readOnly);
+
+        QAccessibleTextInterface *text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), int(lobby.endPosition()));
+        QCOMPARE(text->text(0, text->characterCount()), lobby.toPlainText());
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->textAtOffset(17, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("Bob: see you\n"));
+        QCOMPARE(start, 14);
+        QCOMPARE(end, 27);
+        QCOMPARE(text->textAtOffset(20, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("see"));
+        QCOMPARE(text->textBeforeOffset(17, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("Ann: hi there\n"));
+        QCOMPARE(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("Bob: see you\n"));
+        QVERIFY(text->attributes(1, &start, &end).contains(QLatin1String("bold")));
+        QCOMPARE(end, 4);
+
+        lobby.setSelection(5, 7);
+        int from = -1;
+        int to = -1;
+        text->selection(0, &from, &to);
+        QCOMPARE(from, 5);
+        QCOMPARE(to, 7);
+        QCOMPARE(text->cursorPosition(), 7);
+        text->setSelection(0, 14, 17);
+        QCOMPARE(lobby.selectedText(), QStringLiteral("Bob"));
+
+        const QRect character = text->characterRect(14);
+        QVERIFY(!character.isEmpty());
+        QCOMPARE(text->offsetAtPoint(character.center()), 14);
     }
 
     void kinds_data()
@@ -503,7 +807,10 @@ private slots:
         QCOMPARE(selectionShowsUnfocused, keepsSelection);
         QVERIFY(!view.accessibleName().isEmpty());
         QVERIFY(!view.toolTip().isEmpty());
-        QVERIFY(!view.document()->isUndoRedoEnabled());
+        // Only the room view takes typing, and keeps it there.
+        view.appendNamedLine(QStringLiteral("Ann: hi"), navy);
+        QTest::keyClicks(&view, QStringLiteral("typed"));
+        QCOMPARE(view.toPlainText().contains(QLatin1String("typed")), !readOnly);
     }
 };
 

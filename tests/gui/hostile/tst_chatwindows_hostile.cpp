@@ -20,12 +20,12 @@
 
 namespace {
 
-QStringList blockTexts(const QPlainTextEdit *view)
+QStringList blockTexts(const ChatView *view)
 {
     QStringList texts;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
-        if (!block.text().isEmpty())
-            texts << block.text();
+    for (qsizetype line = 0; line < view->lineCount(); ++line)
+        if (!view->lineText(line).isEmpty())
+            texts << view->lineText(line);
     return texts;
 }
 
@@ -108,7 +108,7 @@ void TestChatWindowsHostile::messageOfAMillionLines()
     auto *window =
         qobject_cast<Tprivatemessagefrom *>(w.lobby.privateMessages().windows().value(0).data());
     QVERIFY(window);
-    QCOMPARE(window->memo_message->document()->blockCount(), 1 + maxShownLines + 1);
+    QCOMPARE(window->memo_message->lineCount(), 1 + maxShownLines);
     QCOMPARE(blockTexts(window->memo_message),
              (QStringList{"At 1 amy wrote: ", " ", "(999502 more lines not shown)"}));
 }

@@ -28,11 +28,13 @@ qint64 residentMiB()
     return -1;
 }
 
-QStringList blockTexts(const QPlainTextEdit *view)
+// The view's lines, the empty one after the last included.
+QStringList blockTexts(const ChatView *view)
 {
     QStringList texts;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
-        texts << block.text();
+    for (qsizetype line = 0; line < view->lineCount(); ++line)
+        texts << view->lineText(line);
+    texts << QString();
     return texts;
 }
 

@@ -422,13 +422,13 @@ void TestRoomsTree::backInLobbyChat()
         ui.lbnames->addItem(QString("p%1:1:Lobby Chat:").arg(i));
     lobby.halfSecondTimer()->stop(); // its tick would end the quiet time before it is looked at
     lobby.state().joiningsubject = false;
-    const int alertLines = ui.listbox_alerts->document()->blockCount();
+    const qsizetype alertLines = ui.listbox_alerts->lineCount();
 
     joined(w, "Lobby Chat");
     QCOMPARE(lobby.state().joiningsubject, joining);
     QVERIFY2(greetings.contains(ui.label_status->text()), qPrintable(ui.label_status->text()));
     QVERIFY(ui.rightPages->currentWidget() != ui.panel_gameroom);
-    QCOMPARE(ui.listbox_alerts->document()->blockCount(), alertLines);
+    QCOMPARE(ui.listbox_alerts->lineCount(), alertLines);
     QVERIFY(lobby.roomsTree().FindSubjectTreeNode("[Lobby Chat]")->isExpanded());
     QCOMPARE(ui.menu_assisted->isChecked(), assisted);
     QCOMPARE(pictureOf(ui.image_connection),
