@@ -5,10 +5,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+// Every input writes the file twice and syncs it: on a disk that is most of the run's time, so
+// the folder lives in memory where the system offers a memory-backed one.
+QString folderTemplate()
+{
+    const QString shared = QStringLiteral("/dev/shm");
+    const QString base =
+        QFileInfo(shared).isDir() && QFileInfo(shared).isWritable() ? shared : QDir::tempPath();
+    return base + QStringLiteral("/fuzz_settingsfile-XXXXXX");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -19,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)document.readString(QStringLiteral("Setting"), QStringLiteral("News"));
 
     // The file holds a known key; the input, cut in three, is a section, a key and a value.
-    static QTemporaryDir folder;
+    static QTemporaryDir folder(folderTemplate());
+    if (!folder.isValid())
+        __builtin_trap();
     const QString path = folder.filePath(QStringLiteral("zorvlobby.ini"));
     const QList<QByteArray> parts = bytes.split('\x01');
     const QString section = QString::fromUtf8(parts.value(0));

@@ -96,6 +96,10 @@ public:
 
     // The simulated players of the demo come in through here; they need no password.
     void admitSimulated(Peer &peer, const Account &account);
+    // The same with the account taken as given and the store left alone: no login is counted.
+    // The fuzz target seats its players so on every input, where reading and writing the
+    // store would cost many times the input's own work.
+    void admitUnrecorded(Peer &peer, const Account &account);
 
     AccountStore &accounts() { return m_accounts; }
     QList<Peer *> onlinePlayers() const { return m_online.values(); }
@@ -157,7 +161,8 @@ private:
                     const QString &password);
     // The connection with that id, unless it is gone or closing.
     ClientConnection *liveConnection(quint64 connectionId) const;
-    void finishLogin(Peer &peer, const Account &account, const QString &password);
+    void finishLogin(Peer &peer, const Account &account, const QString &password,
+                     bool record = true);
     void hostGame(Peer &peer, QString &rest, bool assisted);
     void endGame(Peer &host);
     void leaveGame(Peer &peer);

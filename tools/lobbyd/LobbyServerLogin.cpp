@@ -258,7 +258,13 @@ void LobbyServer::admitSimulated(Peer &peer, const Account &account)
     finishLogin(peer, account, QString());
 }
 
-void LobbyServer::finishLogin(Peer &peer, const Account &loaded, const QString &password)
+void LobbyServer::admitUnrecorded(Peer &peer, const Account &account)
+{
+    finishLogin(peer, account, QString(), false);
+}
+
+void LobbyServer::finishLogin(Peer &peer, const Account &loaded, const QString &password,
+                              bool record)
 {
     const QString name = loaded.profile.Name;
     if (Peer *earlier = findOnline(name); earlier && earlier != &peer) {
@@ -268,8 +274,9 @@ void LobbyServer::finishLogin(Peer &peer, const Account &loaded, const QString &
             QStringLiteral("You have logged in from another place; this connection is closed."));
     }
 
-    m_accounts.recordLogin(name, recordDateNow());
-    const Account account = m_accounts.find(name).value_or(loaded);
+    if (record)
+        m_accounts.recordLogin(name, recordDateNow());
+    const Account account = record ? m_accounts.find(name).value_or(loaded) : loaded;
 
     peer.loggedIn = true;
     peer.failedLogins = 0;
