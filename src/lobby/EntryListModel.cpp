@@ -1,10 +1,9 @@
 #include "EntryListModel.h"
 
 #include <algorithm>
-#include <vector>
 
 EntryListModel::EntryListModel(KeyRule rule, QObject *parent)
-    : QAbstractListModel(parent), m_rule(rule)
+    : QAbstractListModel(parent), m_rule(rule), m_tails(1)
 {
 }
 
@@ -18,16 +17,24 @@ QVariant EntryListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_rows.at(index.row());
+        return textOf(m_rows[size_t(index.row())]);
     return {};
+}
+
+// ---- keys and texts ----
+
+qsizetype EntryListModel::headLength(QStringView entry) const
+{
+    if (m_rule == KeyRule::WholeEntryIgnoringCase)
+        return entry.size();
+    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+    return colon < 0 ? entry.size() : colon;
 }
 
 QString EntryListModel::keyOf(const QString &entry) const
 {
-    if (m_rule == KeyRule::PlayerName) {
-        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-        return colon < 0 ? entry : entry.left(colon);
-    }
+    if (m_rule == KeyRule::PlayerName)
+        return entry.left(headLength(entry));
     return entry.toCaseFolded();
 }
 
@@ -36,28 +43,160 @@ QString EntryListModel::lookupKey(const QString &text) const
     return m_rule == KeyRule::PlayerName ? text : text.toCaseFolded();
 }
 
-bool EntryListModel::entryLess(const QString &left, const QString &right)
+size_t EntryListModel::hashOfKey(QStringView key) const
 {
-    return QString::compare(left, right, Qt::CaseInsensitive) < 0;
+    return m_rule == KeyRule::PlayerName ? textHash(key) : textHashIgnoringCase(key);
 }
 
-QString EntryListModel::firstOf(const QString &key) const
+bool EntryListModel::hasKey(quint32 id, QStringView key) const
 {
-    const QString *first = m_index.find(key);
-    if (!first)
-        return {};
-    QString best = *first;
-    if (m_batching || m_more.isEmpty())
+    const QString &head = m_pool[id].head;
+    if (m_rule == KeyRule::PlayerName)
+        return sameText(head, key);
+    return compareIgnoringCase({head, {}}, {key, {}}) == 0;
+}
+
+SplitText EntryListModel::partsOf(quint32 id) const
+{
+    const Entry &entry = m_pool[id];
+    return {entry.head, m_tails[entry.tail & ~goneBit].text};
+}
+
+QString EntryListModel::textOf(quint32 id) const
+{
+    const Entry &entry = m_pool[id];
+    const quint32 tail = entry.tail & ~goneBit;
+    // Without a rest the entry is its key's text, shared.
+    return tail == 0 ? entry.head : entry.head + m_tails[tail].text;
+}
+
+bool EntryListModel::less(quint32 left, quint32 right) const
+{
+    return compareIgnoringCase(partsOf(left), partsOf(right)) < 0;
+}
+
+bool EntryListModel::entryLess(const QString &left, const QString &right)
+{
+    return compareIgnoringCase({left, {}}, {right, {}}) < 0;
+}
+
+// ---- the entries and their rests ----
+
+quint32 EntryListModel::tailOf(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    const size_t hash = textHash(text);
+    const quint32 found = m_tailIndex.find(
+        hash, [this, text](quint32 tail) { return sameText(m_tails[tail].text, text); });
+    if (found != none) {
+        ++m_tails[found].uses;
+        return found;
+    }
+    quint32 tail;
+    if (m_freeTails.empty()) {
+        tail = quint32(m_tails.size());
+        m_tails.emplace_back();
+    } else {
+        tail = m_freeTails.back();
+        m_freeTails.pop_back();
+    }
+    m_tails[tail] = {text.toString(), 1};
+    m_tailIndex.insert(hash, tail);
+    return tail;
+}
+
+void EntryListModel::releaseTail(quint32 tail)
+{
+    if (tail == 0 || --m_tails[tail].uses > 0)
+        return;
+    m_tailIndex.erase(textHash(m_tails[tail].text), tail);
+    m_tails[tail].text = QString();
+    m_freeTails.push_back(tail);
+}
+
+quint32 EntryListModel::make(const QString &head, QStringView tail, size_t hash)
+{
+    quint32 id;
+    if (m_free.empty()) {
+        id = m_pool.append();
+    } else {
+        id = m_free.back();
+        m_free.pop_back();
+    }
+    if (m_index.isEmpty() && !m_batching)
+        m_nextStamp = 0;
+    m_pool[id] = {head, tailOf(tail), m_nextStamp++};
+    m_index.insert(hash, id);
+    return id;
+}
+
+quint32 EntryListModel::make(const QString &entry)
+{
+    const qsizetype length = headLength(entry);
+    if (length == entry.size())
+        return make(entry, {});
+    return make(entry.left(length), QStringView(entry).mid(length));
+}
+
+void EntryListModel::release(quint32 id)
+{
+    Entry &entry = m_pool[id];
+    releaseTail(entry.tail & ~goneBit);
+    entry = Entry();
+    m_free.push_back(id);
+}
+
+void EntryListModel::unlist(quint32 id)
+{
+    m_index.erase(hashOfKey(m_pool[id].head), id);
+}
+
+// Numbers the entries anew in row order once most numbers are free, so that the pool is not
+// kept at the size of the largest list it ever held. Only outside a batch, when every entry
+// is among the rows.
+void EntryListModel::packIfSparse()
+{
+    if (m_batching || m_free.size() < 1024 || m_free.size() * 2 < m_pool.size())
+        return;
+    std::vector<quint32> renumbered(m_pool.size(), none);
+    Pool pool;
+    for (quint32 &id : m_rows) {
+        renumbered[id] = pool.append();
+        pool[renumbered[id]] = std::move(m_pool[id]);
+        id = renumbered[id];
+    }
+    m_index.renumber([&renumbered](quint32 id) { return renumbered[id]; });
+    m_index.squeeze();
+    m_pool = std::move(pool);
+    std::vector<quint32>().swap(m_free);
+    m_rows.shrink_to_fit();
+}
+
+// ---- look-ups ----
+
+quint32 EntryListModel::firstOf(QStringView key, size_t hash) const
+{
+    const auto matches = [this, key](quint32 id) { return hasKey(id, key); };
+    quint32 best = m_index.find(hash, matches);
+    if (best == none)
+        return none;
+    quint32 next = m_index.find(hash, matches, best);
+    if (next == none)
         return best;
-    auto more = m_more.constFind(key);
-    if (more == m_more.constEnd())
-        return best;
-    int bestRow = rowOfEntry(best);
-    for (; more != m_more.constEnd() && more.key() == key; ++more) {
-        const int row = rowOfEntry(more.value());
+    // Several entries have the key: the one that stands first, or while a batch hides the
+    // rows, the one added first.
+    int bestRow = m_batching ? -1 : rowOfId(best);
+    for (; next != none; next = m_index.find(hash, matches, next)) {
+        if (m_batching) {
+            if (m_pool[next].stamp < m_pool[best].stamp)
+                best = next;
+            continue;
+        }
+        const int row = rowOfId(next);
         if (bestRow < 0 || (row >= 0 && row < bestRow)) {
             bestRow = row;
-            best = more.value();
+            best = next;
         }
     }
     return best;
@@ -65,17 +204,25 @@ QString EntryListModel::firstOf(const QString &key) const
 
 QString EntryListModel::find(const QString &text) const
 {
-    return firstOf(lookupKey(text));
+    const quint32 id = firstOf(text);
+    return id == none ? QString() : textOf(id);
 }
 
-int EntryListModel::rowOfEntry(const QString &entry) const
+SplitText EntryListModel::findParts(const QString &text) const
+{
+    const quint32 id = firstOf(text);
+    return id == none ? SplitText() : partsOf(id);
+}
+
+int EntryListModel::rowOfId(quint32 id) const
 {
     for (int row = 0; row < m_pinned; ++row)
-        if (m_rows.at(row) == entry)
+        if (m_rows[size_t(row)] == id)
             return row;
-    auto it = std::lower_bound(m_rows.cbegin() + m_pinned, m_rows.cend(), entry, entryLess);
-    for (; it != m_rows.cend() && !entryLess(entry, *it); ++it)
-        if (*it == entry)
+    auto it = std::lower_bound(m_rows.cbegin() + m_pinned, m_rows.cend(), id,
+                               [this](quint32 left, quint32 right) { return less(left, right); });
+    for (; it != m_rows.cend() && !less(id, *it); ++it)
+        if (*it == id)
             return int(it - m_rows.cbegin());
     return -1;
 }
@@ -83,94 +230,111 @@ int EntryListModel::rowOfEntry(const QString &entry) const
 int EntryListModel::rowOf(const QString &text)
 {
     endBatch();
-    const QString entry = find(text);
-    return entry.isNull() ? -1 : rowOfEntry(entry);
+    const quint32 id = firstOf(text);
+    return id == none ? -1 : rowOfId(id);
 }
 
 QString EntryListModel::entryAt(int row)
 {
     endBatch();
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row) : QString();
+    return shownEntryAt(row);
+}
+
+QString EntryListModel::shownEntryAt(int row) const
+{
+    return row >= 0 && size_t(row) < m_rows.size() ? textOf(m_rows[size_t(row)]) : QString();
 }
 
 QStringList EntryListModel::entries()
 {
     endBatch();
-    return m_rows;
+    QStringList texts;
+    texts.reserve(qsizetype(m_rows.size()));
+    for (quint32 id : m_rows)
+        texts.append(textOf(id));
+    return texts;
 }
 
-void EntryListModel::remember(const QString &key, const QString &entry)
+bool EntryListModel::isFirstRow(const QString &text) const
 {
-    bool inserted = false;
-    QString &slot = m_index.findOrInsert(key, &inserted);
-    if (inserted)
-        slot = entry;
-    else
-        m_more.insert(key, entry);
+    const quint32 id = firstOf(text);
+    if (id == none)
+        return false;
+    if (m_batching)
+        return std::find(m_batchPinned.cbegin(), m_batchPinned.cend(), id) != m_batchPinned.cend();
+    return std::find(m_rows.cbegin(), m_rows.cbegin() + m_pinned, id) != m_rows.cbegin() + m_pinned;
 }
 
-void EntryListModel::forget(const QString &key, const QString &entry)
-{
-    QString *first = m_index.find(key);
-    if (!first)
-        return;
-    if (*first == entry) {
-        const auto more = m_more.find(key);
-        if (more == m_more.end()) {
-            m_index.erase(key);
-        } else {
-            *first = more.value();
-            m_more.erase(more);
-        }
-        return;
-    }
-    const auto more = m_more.find(key, entry);
-    if (more != m_more.end())
-        m_more.erase(more);
-}
-
-void EntryListModel::reserve(qsizetype entries)
-{
-    if (entries > m_index.capacity())
-        m_index.reserve(entries);
-    if (m_batching && entries > m_pending.capacity())
-        m_pending.reserve(entries);
-}
+// ---- changes ----
 
 void EntryListModel::add(const QString &entry)
 {
-    add(entry, keyOf(entry));
+    place(make(entry));
 }
 
 void EntryListModel::add(const QString &entry, const QString &key)
 {
-    remember(key, entry);
-    place(entry);
+    // The key's text is kept as the caller has it (a player's name, shared); it is the name
+    // the entry starts with, which may hold a ":" of its own.
+    if (m_rule == KeyRule::PlayerName && entry.startsWith(key))
+        place(make(key, QStringView(entry).mid(key.size())));
+    else
+        add(entry);
+}
+
+void EntryListModel::addParts(const QString &head, QStringView tail)
+{
+    if (m_rule == KeyRule::PlayerName)
+        place(make(head, tail));
+    else
+        add(SplitText{head, tail}.toString());
 }
 
 QString EntryListModel::addIfAbsent(const QString &entry, const QString &key)
 {
-    bool inserted = false;
-    QString &slot = m_index.findOrInsert(key, &inserted);
-    if (!inserted)
-        return firstOf(key);
-    slot = entry;
-    place(entry);
+    const quint32 id = firstOf(key);
+    if (id != none)
+        return textOf(id);
+    add(entry, key);
     return {};
 }
 
-void EntryListModel::place(const QString &entry)
+void EntryListModel::addParts(const HashedText &head, QStringView tail)
+{
+    if (m_rule == KeyRule::PlayerName)
+        place(make(head.text, tail, head.hash));
+    else
+        addParts(head.text, tail);
+}
+
+SplitText EntryListModel::addPartsIfAbsent(const HashedText &head, QStringView tail)
+{
+    // A name is hashed as a player's name is: the caller's hash serves.
+    const size_t hash = m_rule == KeyRule::PlayerName ? head.hash : hashOfKey(head.text);
+    const quint32 id = firstOf(head.text, hash);
+    if (id != none)
+        return partsOf(id);
+    if (m_rule == KeyRule::PlayerName)
+        place(make(head.text, tail, hash));
+    else
+        addParts(head.text, tail);
+    return {};
+}
+
+void EntryListModel::place(quint32 id)
 {
     if (m_batching) {
-        m_pending.append(entry);
+        m_pending.push_back(id);
         m_batchChanged = true;
         return;
     }
     // After any equal entries, as a list box adds them.
-    const auto at = std::upper_bound(m_rows.cbegin() + m_pinned, m_rows.cend(), entry, entryLess);
+    const auto at =
+        std::upper_bound(m_rows.cbegin() + m_pinned, m_rows.cend(), id,
+                         [this](quint32 left, quint32 right) { return less(left, right); });
     const int row = int(at - m_rows.cbegin());
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.insert(row, entry);
+    m_rows.insert(at, id);
     endInsertRows();
 }
 
@@ -187,70 +351,94 @@ void EntryListModel::addEntries(const QStringList &entries)
 
 void EntryListModel::insertFirst(const QString &entry)
 {
-    remember(keyOf(entry), entry);
+    const quint32 id = make(entry);
     if (m_batching) {
-        m_batchPinned.prepend(entry);
+        m_batchPinned.insert(m_batchPinned.begin(), id);
         m_batchChanged = true;
         return;
     }
     beginInsertRows(QModelIndex(), 0, 0);
-    m_rows.prepend(entry);
+    m_rows.insert(m_rows.begin(), id);
     ++m_pinned;
     endInsertRows();
 }
 
 bool EntryListModel::remove(const QString &text)
 {
-    const QString key = lookupKey(text);
-    const QString entry = firstOf(key);
-    if (entry.isNull())
+    const quint32 id = firstOf(text);
+    if (id == none)
         return false;
     if (!m_batching) {
-        removeRow(rowOfEntry(entry));
+        const int row = rowOfId(id);
+        if (row >= 0) {
+            removeRow(row);
+        } else {
+            unlist(id);
+            release(id);
+        }
         return true;
     }
-    forget(key, entry);
+    // The views may still show it: it goes when the batch ends.
+    unlist(id);
     m_batchChanged = true;
-    const qsizetype pinned = m_batchPinned.indexOf(entry);
-    if (pinned >= 0)
-        m_batchPinned.removeAt(pinned);
-    else
-        ++m_dropped[entry]; // copies of one text are alike, so any copy may go
+    const auto pinned = std::find(m_batchPinned.begin(), m_batchPinned.end(), id);
+    if (pinned != m_batchPinned.end())
+        m_batchPinned.erase(pinned);
+    m_pool[id].tail |= goneBit;
+    m_gone.push_back(id);
     return true;
 }
 
 void EntryListModel::removeRow(int row)
 {
     endBatch();
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || size_t(row) >= m_rows.size())
         return;
-    const QString entry = m_rows.at(row);
-    forget(keyOf(entry), entry);
+    const quint32 id = m_rows[size_t(row)];
+    unlist(id);
     beginRemoveRows(QModelIndex(), row, row);
-    m_rows.removeAt(row);
+    m_rows.erase(m_rows.begin() + row);
     if (row < m_pinned)
         --m_pinned;
     endRemoveRows();
+    release(id);
+    packIfSparse();
 }
 
 void EntryListModel::clear()
 {
     m_index.clear();
-    m_more.clear();
     if (m_batching) {
-        m_batchPinned.clear();
+        // Everything goes at the batch's end; the views show the old rows until then.
+        auto drop = [this](quint32 id) {
+            if (!(m_pool[id].tail & goneBit)) {
+                m_pool[id].tail |= goneBit;
+                m_gone.push_back(id);
+            }
+        };
+        for (quint32 id : m_rows)
+            drop(id);
+        for (quint32 id : m_pending)
+            drop(id);
+        for (quint32 id : m_batchPinned)
+            drop(id);
         m_pending.clear();
-        m_dropped.clear();
-        m_dropCommitted = true;
+        m_batchPinned.clear();
         m_batchChanged = true;
         return;
     }
-    if (m_rows.isEmpty())
-        return;
-    beginResetModel();
-    m_rows.clear();
+    const bool shown = !m_rows.empty();
+    if (shown)
+        beginResetModel();
+    std::vector<quint32>().swap(m_rows);
     m_pinned = 0;
-    endResetModel();
+    m_pool = Pool();
+    std::vector<quint32>().swap(m_free);
+    m_tails.assign(1, Tail());
+    std::vector<quint32>().swap(m_freeTails);
+    m_tailIndex.clear();
+    if (shown)
+        endResetModel();
 }
 
 void EntryListModel::beginBatch()
@@ -259,10 +447,9 @@ void EntryListModel::beginBatch()
         return;
     m_batching = true;
     m_batchChanged = false;
-    m_dropCommitted = false;
-    m_batchPinned = m_rows.mid(0, m_pinned);
+    m_batchPinned.assign(m_rows.cbegin(), m_rows.cbegin() + m_pinned);
     m_pending.clear();
-    m_dropped.clear();
+    m_gone.clear();
 }
 
 void EntryListModel::endBatch()
@@ -270,101 +457,57 @@ void EntryListModel::endBatch()
     if (!m_batching)
         return;
     m_batching = false;
-    if (!m_batchChanged)
+    if (!m_batchChanged) {
+        std::vector<quint32>().swap(m_batchPinned);
         return;
+    }
 
-    // Sort the new entries once, on folded copies so that each comparison is a plain one. The
-    // copies share one buffer; plain ASCII, which most names are, is folded here directly.
-    struct Pending
+    // Sort the new entries once. A number made of the first folded units past the prefix
+    // they all share decides most comparisons; equal texts keep the order they came in.
+    const auto gone = [this](quint32 id) { return (m_pool[id].tail & goneBit) != 0; };
+    std::erase_if(m_pending, gone);
+    const FoldedSortKeys keys(qsizetype(m_pending.size()),
+                              [this](qsizetype i) { return partsOf(m_pending[size_t(i)]); });
+    struct Fresh
     {
-        quint64 head; // four units after the prefix all texts share, for quick comparisons
-        qsizetype from;
-        qsizetype length;
-        qsizetype at;
+        FoldedSortKeys::Key key;
+        quint32 id;
     };
-    std::vector<Pending> fresh;
+    std::vector<Fresh> fresh;
     fresh.reserve(m_pending.size());
-    qsizetype total = 0;
-    for (const QString &entry : std::as_const(m_pending))
-        total += entry.size();
-    std::vector<char16_t> folds;
-    folds.reserve(size_t(total));
-    for (qsizetype i = 0; i < m_pending.size(); ++i) {
-        const QString &entry = m_pending.at(i);
-        const auto from = qsizetype(folds.size());
-        const bool ascii = std::all_of(entry.cbegin(), entry.cend(),
-                                       [](QChar c) { return c.unicode() < 0x80; });
-        if (ascii) {
-            for (QChar c : entry) {
-                const char16_t unit = c.unicode();
-                folds.push_back(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
-            }
-        } else {
-            const QString folded = entry.toCaseFolded();
-            folds.insert(folds.end(), folded.utf16(), folded.utf16() + folded.size());
-        }
-        fresh.push_back({0, from, qsizetype(folds.size()) - from, i});
-    }
-    const char16_t *base = folds.data();
-    // Names often start alike ("player1", "player2"): the units every text shares are skipped,
-    // and the next four decide most comparisons as one number.
-    qsizetype shared = fresh.empty() ? 0 : fresh.front().length;
-    for (const Pending &pending : fresh) {
-        const char16_t *first = base + fresh.front().from;
-        const char16_t *text = base + pending.from;
-        qsizetype same = 0;
-        while (same < shared && same < pending.length && text[same] == first[same])
-            ++same;
-        shared = same;
-    }
-    for (Pending &pending : fresh) {
-        for (qsizetype unit = 0; unit < 4; ++unit) {
-            const qsizetype at = shared + unit;
-            pending.head = (pending.head << 16) | (at < pending.length ? base[pending.from + at] : 0);
-        }
-    }
-    // Equal texts keep the order they came in.
-    std::sort(fresh.begin(), fresh.end(), [base, shared](const Pending &a, const Pending &b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        const int order = QStringView(base + a.from + shared, a.length - shared)
-                              .compare(QStringView(base + b.from + shared, b.length - shared),
-                                       Qt::CaseSensitive);
-        return order != 0 ? order < 0 : a.at < b.at;
+    for (quint32 id : m_pending)
+        fresh.push_back({keys.key(partsOf(id)), id});
+    std::vector<quint32>().swap(m_pending);
+    const qsizetype shared = keys.shared();
+    sortByFoldedKeys(fresh, [this, shared](const Fresh &a, const Fresh &b) {
+        return compareIgnoringCase(partsOf(a.id), partsOf(b.id), shared) < 0;
     });
 
-    QStringList rows;
-    const qsizetype keptFrom = m_dropCommitted ? m_rows.size() : m_pinned;
-    rows.reserve(m_batchPinned.size() + (m_rows.size() - keptFrom) + m_pending.size());
-    rows.append(m_batchPinned);
-    auto keep = [this, &rows](const QString &entry) {
-        if (!m_dropped.isEmpty()) {
-            auto dropped = m_dropped.find(entry);
-            if (dropped != m_dropped.end()) {
-                if (--dropped.value() == 0)
-                    m_dropped.erase(dropped);
-                return;
-            }
-        }
-        rows.append(entry);
-    };
     // Merge; an entry already listed goes before a new one that compares equal.
-    qsizetype old = keptFrom;
+    std::vector<quint32> rows;
+    rows.reserve(m_batchPinned.size() + (m_rows.size() - size_t(m_pinned)) + fresh.size());
+    rows.insert(rows.end(), m_batchPinned.cbegin(), m_batchPinned.cend());
+    auto old = m_rows.cbegin() + m_pinned;
     auto next = fresh.cbegin();
-    while (old < m_rows.size() || next != fresh.cend()) {
-        if (next == fresh.cend() ||
-            (old < m_rows.size() && !entryLess(m_pending.at(next->at), m_rows.at(old))))
-            keep(m_rows.at(old++));
+    for (;;) {
+        while (old != m_rows.cend() && gone(*old))
+            ++old;
+        if (old == m_rows.cend() && next == fresh.cend())
+            break;
+        if (next == fresh.cend() || (old != m_rows.cend() && !less(next->id, *old)))
+            rows.push_back(*old++);
         else
-            keep(m_pending.at((next++)->at));
+            rows.push_back((next++)->id);
     }
+    std::vector<Fresh>().swap(fresh);
 
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows.swap(rows);
     m_pinned = int(m_batchPinned.size());
     endResetModel();
-    m_batchPinned.clear();
-    m_pending.clear();
-    m_dropped.clear();
-    m_dropCommitted = false;
+    for (quint32 id : m_gone)
+        release(id);
+    std::vector<quint32>().swap(m_gone);
+    std::vector<quint32>().swap(m_batchPinned);
+    packIfSparse();
 }

@@ -169,10 +169,15 @@ void PlayerLists::writeplayernotice(const QString &name, const QString &line, bo
         ui.addlinetoalerts(line, *colour);
 }
 
+bool PlayerLists::hasFriends() const
+{
+    return ui.listbox_friends->count() > 0;
+}
+
 void PlayerLists::playfriendsound(const QString &name)
 {
-    if ((friends.friendshownonline(name) || friends.friendshownoffline(name)) &&
-        state.options.flashfriends1)
+    if (state.options.flashfriends1 && hasFriends() &&
+        (friends.friendshownonline(name) || friends.friendshownoffline(name)))
         playsounds(QStringLiteral("friends"));
 }
 
@@ -193,46 +198,68 @@ void PlayerLists::setplayercaptions()
 
 void PlayerLists::quarnAddUser(const QString &Text)
 {
-    const PlayerRecord record = parsePlayerRecord(Text);
+    // The record is read in place; the name is the one text made of it, shared by both lists
+    // and the rooms tree.
+    const PlayerRecordView record = parsePlayerRecordView(Text);
     if (record.name.isEmpty())
         return;
     countplayerupdate();
-    updatethelist(lbnamesEntry(record), record.name, record.room);
-    if (!record.room.isEmpty() && record.room != lobbyRoom && record.room == state.currentRoom)
-        updatethegamesplayerslist(gameroomEntry(record), record.name);
-    rooms.updatethegameslist(record.name, record.room);
-    rooms.sethostedgame(record.name, record.game);
-    if (friends.friendshownoffline(record.name))
-        friends.markasonline(record.name);
-    else if (friends.friendshownonline(record.name))
-        friends.repaintFriends();
+    const QString name = record.name.toString();
+    const HashedText key(name);
+    if (!sameText(m_room, record.room))
+        m_room = record.room.toString();
+    const QString game = record.game.toString();
+    lbnamesEntryTail(record, m_tail);
+    updatethelist(key, m_tail, record.room);
+    if (!record.room.isEmpty() && !sameText(record.room, lobbyRoom) &&
+        sameText(record.room, state.currentRoom)) {
+        // The room list's entry goes on with the game: ":picture:room:[game]".
+        appendBracketed(m_tail, record.game);
+        updatethegamesplayerslist(key, m_tail);
+    }
+    rooms.updatethegameslist(key, m_room);
+    rooms.sethostedgame(key, game);
+    if (hasFriends()) {
+        if (friends.friendshownoffline(name))
+            friends.markasonline(name);
+        else if (friends.friendshownonline(name))
+            friends.repaintFriends();
+    }
     setplayercaptions();
 }
 
 void PlayerLists::updatethelist(const QString &entry)
 {
-    updatethelist(entry, playerEntryName(entry), playerEntryRoom(entry));
+    const QString name = playerEntryName(entry);
+    updatethelist(HashedText(name), QStringView(entry).sliced(name.size()), playerEntryRoom(entry));
 }
 
-void PlayerLists::updatethelist(const QString &entry, const QString &name, const QString &room)
+void PlayerLists::updatethelist(const HashedText &key, QStringView tail, QStringView room)
 {
+    const QString &name = key.text;
     EntryListView *lbnames = ui.lbnames;
+    EntryListModel *entries = lbnames->entries();
     const bool burst = lbnames->inBurst();
     const EntryListView::Position position =
         burst ? EntryListView::Position() : lbnames->position();
-    const QString old = lbnames->entries()->addIfAbsent(entry, name);
-    if (!old.isNull()) {
-        lbnames->entries()->remove(name);
-        if (playerEntryRoom(old) != room && room != state.currentRoom &&
+    const SplitText old = entries->addPartsIfAbsent(key, tail);
+    if (!old.head.isNull()) {
+        // The same record again leaves the row where it is (a row on top goes back into
+        // the order, as with any other record).
+        if (old.tail == tail && !entries->isFirstRow(name))
+            return;
+        const bool moved = playerEntryRoom(old) != room;
+        entries->remove(name);
+        if (moved && room != state.currentRoom &&
             state.watchedrooms.contains(room, Qt::CaseInsensitive) &&
             name != quarn->CurrentUser().Name) {
-            const QString alert = enterAlertRecord(room, name);
+            const QString alert = enterAlertRecord(room.toString(), name);
             if (!state.enteredAlerts.contains(alert, Qt::CaseInsensitive)) {
                 state.enteredAlerts.append(alert);
                 playsounds(QStringLiteral("enteralert"));
             }
         }
-        lbnames->entries()->add(entry, name);
+        entries->addParts(key, tail);
     } else {
         // Added already; a newcomer is announced.
         if (!state.joiningsubject)
@@ -245,21 +272,29 @@ void PlayerLists::updatethelist(const QString &entry, const QString &name, const
 
 void PlayerLists::updatethegamesplayerslist(const QString &entry)
 {
-    updatethegamesplayerslist(entry, playerEntryName(entry));
+    const QString name = playerEntryName(entry);
+    updatethegamesplayerslist(HashedText(name), QStringView(entry).sliced(name.size()));
 }
 
-void PlayerLists::updatethegamesplayerslist(const QString &entry, const QString &name)
+void PlayerLists::updatethegamesplayerslist(const HashedText &key, QStringView tail)
 {
+    const QString &name = key.text;
     EntryListView *listbox_gameroom = ui.listbox_gameroom;
+    EntryListModel *entries = listbox_gameroom->entries();
     const bool burst = listbox_gameroom->inBurst();
     const EntryListView::Position position =
         burst ? EntryListView::Position() : listbox_gameroom->position();
-    if (!listbox_gameroom->entries()->remove(name)) {
+    const SplitText old = entries->addPartsIfAbsent(key, tail);
+    if (old.head.isNull()) {
         if (!state.joiningsubject)
             writeplayernotice(name, name + QStringLiteral(" has joined the lobby."), true);
         playfriendsound(name);
+    } else {
+        if (old.tail == tail && !entries->isFirstRow(name))
+            return;
+        entries->remove(name);
+        entries->addParts(key, tail);
     }
-    listbox_gameroom->entries()->add(entry, name);
     if (!burst)
         listbox_gameroom->restorePosition(position);
 }

@@ -7,6 +7,7 @@ class FriendsAndIgnore;
 class QAction;
 class QMenu;
 class RoomsTree;
+struct HashedText;
 
 // The two player lists: everyone online (lbnames) and the players of the user's room
 // (listbox_gameroom), kept from the server's player messages; their notices, enter alerts,
@@ -25,10 +26,11 @@ public:
     // The room of a player in the online list, empty when not listed.
     QString findplayergame(const QString &name) const;
     void updatethelist(const QString &entry);
-    // The same with the entry's name and room already taken apart.
-    void updatethelist(const QString &entry, const QString &name, const QString &room);
+    // The same with the entry given as the name and what follows it (":picture:room:"), and
+    // its room taken apart. The name's text is kept as given, shared with the rooms tree.
+    void updatethelist(const HashedText &name, QStringView tail, QStringView room);
     void updatethegamesplayerslist(const QString &entry);
-    void updatethegamesplayerslist(const QString &entry, const QString &name);
+    void updatethegamesplayerslist(const HashedText &name, QStringView tail);
     void removeuser(const QString &name);
     void setplayercaptions();
     void lbnamesMouseDown(EntryListView *list, int row);
@@ -63,6 +65,8 @@ private:
     int showchoice() const;
     void writeplayernotice(const QString &name, const QString &line, bool toRoom);
     void playfriendsound(const QString &name);
+    // An empty friends list knows nobody: the look-ups are left out then.
+    bool hasFriends() const;
 
     FriendsAndIgnore &friends;
     RoomsTree &rooms;
@@ -76,6 +80,8 @@ private:
     QMenu *Silence1 = nullptr;
     QAction *RemoveSilence1 = nullptr;
     QAction *Kick1 = nullptr;
+    QString m_tail; // scratch text for the entries' rests, kept for the next record
+    QString m_room; // the room of the record before, shared while records name the same room
     bool m_playerBurst = false;
     bool m_captionsPending = false;
     int m_updatesThisPass = 0;

@@ -1,30 +1,67 @@
 #include "PlayerRecords.h"
 
+#include <algorithm>
+
 namespace {
 // The protocol's cut: the text before the first separator, the rest kept (from moves past
 // it); with no separator the part is empty and the text stays for the next part.
-QString cutPart(const QString &text, qsizetype &from, QChar separator)
+QStringView cutPart(QStringView text, qsizetype &from, char16_t separator)
 {
-    const qsizetype at = text.indexOf(separator, from);
-    if (at < 0)
-        return {};
-    QString head = text.mid(from, at - from);
-    from = at + 1;
-    return head;
+    // A plain loop: the parts are a few characters long.
+    const char16_t *units = text.utf16();
+    for (qsizetype at = from; at < text.size(); ++at) {
+        if (units[at] == separator) {
+            const QStringView head = text.sliced(from, at - from);
+            from = at + 1;
+            return head;
+        }
+    }
+    return {};
 }
 } // namespace
 
+PlayerRecordView parsePlayerRecordView(QStringView text)
+{
+    PlayerRecordView record;
+    qsizetype from = 0;
+    record.name = cutPart(text, from, u'+');
+    record.picture = cutPart(text, from, u'+');
+    if (record.picture.isEmpty())
+        record.picture = u"1";
+    record.room = cutPart(text, from, u'+');
+    record.game = from == 0 ? text : text.sliced(from);
+    return record;
+}
+
 PlayerRecord parsePlayerRecord(const QString &text)
 {
-    PlayerRecord record;
-    qsizetype from = 0;
-    record.name = cutPart(text, from, QLatin1Char('+'));
-    record.picture = cutPart(text, from, QLatin1Char('+'));
-    if (record.picture.isEmpty())
-        record.picture = QStringLiteral("1");
-    record.room = cutPart(text, from, QLatin1Char('+'));
-    record.game = from == 0 ? text : text.mid(from);
-    return record;
+    const PlayerRecordView view = parsePlayerRecordView(text);
+    // With no "+" at all the game is the whole text: shared rather than copied.
+    const bool wholeGame = view.game.size() == text.size();
+    return {view.name.toString(), view.picture.toString(), view.room.toString(),
+            wholeGame ? text : view.game.toString()};
+}
+
+void lbnamesEntryTail(const PlayerRecordView &record, QString &out)
+{
+    // Written in place: after the first records out has the capacity it needs.
+    out.resize(record.picture.size() + record.room.size() + 3);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    *to++ = u':';
+    to = std::copy(record.picture.utf16(), record.picture.utf16() + record.picture.size(), to);
+    *to++ = u':';
+    to = std::copy(record.room.utf16(), record.room.utf16() + record.room.size(), to);
+    *to = u':';
+}
+
+void appendBracketed(QString &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size() + 2);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + at;
+    *to++ = u'[';
+    to = std::copy(text.utf16(), text.utf16() + text.size(), to);
+    *to = u']';
 }
 
 QString lbnamesEntry(const PlayerRecord &record)
@@ -78,6 +115,20 @@ QString playerEntryName(const QString &entry)
 QString playerEntryRoom(const QString &entry)
 {
     return splitPlayerEntry(entry).room;
+}
+
+QString playerEntryRoom(const SplitText &entry)
+{
+    // The ":" are counted over the whole entry: a name with one in it moves them.
+    const QStringView tail = entry.tail;
+    if (entry.head.contains(QLatin1Char(':')) || !tail.startsWith(QLatin1Char(':')))
+        return playerEntryRoom(entry.toString());
+    const qsizetype second = tail.indexOf(QLatin1Char(':'), 1);
+    if (second < 0)
+        return {};
+    const qsizetype third = tail.indexOf(QLatin1Char(':'), second + 1);
+    return (third < 0 ? tail.sliced(second + 1) : tail.sliced(second + 1, third - second - 1))
+        .toString();
 }
 
 QString playerRowText(const PlayerEntry &entry)

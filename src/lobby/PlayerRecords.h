@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextIndex.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,11 +19,26 @@ struct PlayerRecord
     QString game;
 };
 PlayerRecord parsePlayerRecord(const QString &text);
+// The same parts as views into the record's text (the picture "1" when empty), for taking a
+// record apart without copying it.
+struct PlayerRecordView
+{
+    QStringView name;
+    QStringView picture;
+    QStringView room;
+    QStringView game;
+};
+PlayerRecordView parsePlayerRecordView(QStringView text);
 
 // name:picture:room:
 QString lbnamesEntry(const PlayerRecord &record);
 // name:picture:room:[game]
 QString gameroomEntry(const PlayerRecord &record);
+// What follows the name in the first, ":picture:room:", into out (emptied first; its capacity
+// serves the next record).
+void lbnamesEntryTail(const PlayerRecordView &record, QString &out);
+// "[text]" added to out; with the above, ":picture:room:[game]" of the room list.
+void appendBracketed(QString &out, QStringView text);
 
 // The parts of a player-list entry; remainder is what follows the third ":" ("" for the
 // online list, "[game]" for the room list).
@@ -37,6 +54,8 @@ PlayerEntry splitPlayerEntry(const QString &entry);
 QString playerEntryName(const QString &entry);
 // The text between the second and third ":".
 QString playerEntryRoom(const QString &entry);
+// The same for an entry given as the name and what follows it.
+QString playerEntryRoom(const SplitText &entry);
 // What a row shows: the name and the remainder, or the name alone for an empty game.
 QString playerRowText(const PlayerEntry &entry);
 

@@ -24,20 +24,37 @@ void drawIcon(QPainter *painter, const QRect &row, int &x, const QIcon &icon, QS
     x += size.width() + 2;
 }
 
+// The same for a picture of a list, made at the painter's pixel ratio only: a room join shows
+// dozens of pictures for the first time at once, and an icon would make each at every ratio.
+void drawPicture(QPainter *painter, const QRect &row, int &x, LobbyPictures::List list, int index)
+{
+    const QSize size = LobbyPictures::size(list);
+    const QPixmap picture =
+        LobbyPictures::pixmap(list, index, painter->device()->devicePixelRatio());
+    painter->drawPixmap(QRect(QPoint(x, row.top() + (row.height() - size.height()) / 2), size),
+                        picture);
+    x += size.width() + 2;
+}
+
 // A player row asks the table even for an empty title (the table's fallback picture); a
 // friend row with no room draws none.
-enum class EmptyRoom { Looked, Blank };
+enum class EmptyRoom
+{
+    Looked,
+    Blank
+};
 
 void drawRoomIcon(QPainter *painter, const QRect &row, int &x, const QString &room,
                   const RowLookups &lookups, EmptyRoom empty)
 {
     const QSize size = LobbyPictures::size(LobbyPictures::List::GameIcons);
-    QIcon icon;
     if (room == lobbyRoom)
-        icon = LobbyPictures::applicationIcon();
+        drawIcon(painter, row, x, LobbyPictures::applicationIcon(), size);
     else if ((!room.isEmpty() || empty == EmptyRoom::Looked) && lookups.gameImage)
-        icon = LobbyPictures::gameIcon(lookups.gameImage(room.toLower()));
-    drawIcon(painter, row, x, icon, size);
+        drawPicture(painter, row, x, LobbyPictures::List::GameIcons,
+                    lookups.gameImage(room.toLower()));
+    else
+        x += size.width() + 2;
 }
 
 void beginRow(QPainter *painter, const QStyleOptionViewItem &option)
@@ -103,12 +120,9 @@ void PlayerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect row = option.rect;
     int x = row.left() + 2;
     if (m_lookups.messageWaiting && m_lookups.messageWaiting(entry.name))
-        drawIcon(painter, row, x, LobbyPictures::sysIcon(LobbyPictures::MessageWaiting),
-                 LobbyPictures::size(LobbyPictures::List::SysIcons));
-    drawIcon(
-        painter, row, x,
-        LobbyPictures::levelIcon(playerPictureIndex(entry.picture, LobbyPictures::levelIconCount)),
-        LobbyPictures::size(LobbyPictures::List::LevelIcons));
+        drawPicture(painter, row, x, LobbyPictures::List::SysIcons, LobbyPictures::MessageWaiting);
+    drawPicture(painter, row, x, LobbyPictures::List::LevelIcons,
+                playerPictureIndex(entry.picture, LobbyPictures::levelIconCount));
     drawRoomIcon(painter, row, x, entry.room, m_lookups, EmptyRoom::Looked);
     const QString current = m_lookups.currentRoom ? m_lookups.currentRoom() : QString();
     const bool friendOnline = m_lookups.friendOnline && m_lookups.friendOnline(entry.name);
@@ -139,12 +153,9 @@ void FriendRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect row = option.rect;
     int x = row.left() + 2;
     if (m_lookups.messageWaiting && m_lookups.messageWaiting(name))
-        drawIcon(painter, row, x, LobbyPictures::sysIcon(LobbyPictures::MessageWaiting),
-                 LobbyPictures::size(LobbyPictures::List::SysIcons));
-    drawIcon(
-        painter, row, x,
-        LobbyPictures::onlineIcon(online ? LobbyPictures::OnlineIcon : LobbyPictures::OfflineIcon),
-        LobbyPictures::size(LobbyPictures::List::Online));
+        drawPicture(painter, row, x, LobbyPictures::List::SysIcons, LobbyPictures::MessageWaiting);
+    drawPicture(painter, row, x, LobbyPictures::List::Online,
+                online ? LobbyPictures::OnlineIcon : LobbyPictures::OfflineIcon);
     if (online)
         drawRoomIcon(painter, row, x, m_lookups.roomOf ? m_lookups.roomOf(name) : QString(),
                      m_lookups, EmptyRoom::Blank);

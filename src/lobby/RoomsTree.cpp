@@ -48,11 +48,32 @@ bool isPlayerNode(const TextTreeNode *node)
 
 // Every node with the text; a deleted game node takes its players along, so the text is looked
 // up again after each deletion.
-void deleteGameNodes(TextTree *tree, const QString &text)
+void deleteGameNodes(TextTree *tree, const HashedText &text)
 {
     while (TextTreeNode *node = tree->firstWithText(text))
         tree->deleteNode(node);
 }
+
+void deleteGameNodes(TextTree *tree, const QString &text)
+{
+    deleteGameNodes(tree, HashedText(text));
+}
+
+void deleteGameNodes(TextTree *tree, const SplitText &text)
+{
+    while (TextTreeNode *node = tree->firstWithText(text))
+        tree->deleteNode(node);
+}
+
+// The looks of the players' nodes in the rooms tree and of the hosted-games tree's nodes.
+const TextTree::Look &playerLook()
+{
+    static const TextTree::Look look{
+        LobbyPictures::PlayerIcon, LobbyPictures::gameIcon(LobbyPictures::PlayerIcon), false, true};
+    return look;
+}
+const TextTree::Look gameLook{-1, {}, false, false, true};
+const TextTree::Look gamePlayerLook{-1, {}, false, true};
 
 } // namespace
 
@@ -184,19 +205,30 @@ void RoomsTree::removeplayerfromroomstree(const QString &name)
 
 void RoomsTree::updatethegameslist(const QString &name, const QString &room)
 {
+    updatethegameslist(HashedText(name), room);
+}
+
+void RoomsTree::updatethegameslist(const HashedText &name, const QString &room)
+{
     TextTree *lbsubjects = ui.lbsubjects;
     // Painting waits for the event loop, so a burst of records repaints the tree once.
-    TextTreeNode *roomNode = room.isEmpty() ? nullptr : lbsubjects->first(room, isRoomNode);
-    static const QIcon icon = LobbyPictures::gameIcon(LobbyPictures::PlayerIcon);
-    const TextTree::Look look{LobbyPictures::PlayerIcon, icon, false, true};
+    TextTreeNode *roomNode = nullptr;
+    if (!room.isEmpty()) {
+        if (!m_lastRoom.isSharedWith(room) || m_lastRoomChanges != lbsubjects->branchChanges()) {
+            m_lastRoomNode = lbsubjects->first(room, isRoomNode);
+            m_lastRoom = room;
+            m_lastRoomChanges = lbsubjects->branchChanges();
+        }
+        roomNode = m_lastRoomNode;
+    }
+    const TextTree::Look &look = playerLook();
     // A newcomer, the common case in a room join, has no node to take away.
     if (roomNode && lbsubjects->addNodeIfTextNew(roomNode, name, look))
         return;
     // Only player nodes: a player called like a room or a category leaves those alone. A
     // player who stays in the room keeps the node, which shows the same as a new one would.
     bool stays = false;
-    for (TextTreeNode *node = lbsubjects->firstWithText(name), *next = nullptr; node;
-         node = next) {
+    for (TextTreeNode *node = lbsubjects->firstWithText(name), *next = nullptr; node; node = next) {
         next = node->nextWithSameText();
         if (!isPlayerNode(node))
             continue;
@@ -232,16 +264,25 @@ void RoomsTree::updatethegamestreeview(const QString &name, const QString &, con
 
 void RoomsTree::sethostedgame(const QString &name, const QString &game)
 {
+    sethostedgame(HashedText(name), game);
+}
+
+void RoomsTree::sethostedgame(const HashedText &name, const QString &game)
+{
     TextTree *TreeView_gamelist = ui.TreeView_gamelist;
     const QString &currentRoom = state.currentRoom;
     // Nothing to take away from an empty tree; a room join of a whole server mostly meets one.
     if (!TreeView_gamelist->isEmpty()) {
         deleteGameNodes(TreeView_gamelist, name);
         // A game the player hosted in this room is gone once the player no longer sits in it.
-        m_ownGame.resize(0); // keeps its room: one text for every record of a burst
-        m_ownGame.append(name).append(QStringLiteral(" - ")).append(currentRoom);
-        if (game != m_ownGame)
-            deleteGameNodes(TreeView_gamelist, m_ownGame);
+        // Its text, "name - room", is looked up in its two parts, never made.
+        if (!m_ownGameRoom.isSharedWith(currentRoom) || m_ownGameRoom.isNull()) {
+            m_ownGameRoom = currentRoom;
+            m_ownGameSuffix = QStringLiteral(" - ") + currentRoom;
+        }
+        const SplitText ownGame{name.text, m_ownGameSuffix};
+        if (!sameText(game, ownGame))
+            deleteGameNodes(TreeView_gamelist, ownGame);
     }
     if (!game.isEmpty()) {
         // The room part starts two characters after the first hyphen (" - "); a hyphen in the
@@ -251,10 +292,10 @@ void RoomsTree::sethostedgame(const QString &name, const QString &game)
             TextTreeNode *gameNode = TreeView_gamelist->first(game);
             // Its players show at once.
             if (!gameNode) {
-                gameNode = TreeView_gamelist->addNode(nullptr, game, {-1, {}, false, false, true});
+                gameNode = TreeView_gamelist->addNode(nullptr, game, gameLook);
                 setnodebold(TreeView_gamelist, gameNode, true);
             }
-            TreeView_gamelist->addNode(gameNode, name, {-1, {}, false, true});
+            TreeView_gamelist->addNode(gameNode, name, gamePlayerLook);
         }
     }
     showhostedgames();
@@ -278,7 +319,9 @@ void RoomsTree::lbsubjectsCollapsed(TextTreeNode *node)
 
 bool RoomsTree::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui.lbsubjects && event->type() == QEvent::KeyPress) {
+    // The kind of event first: the tree still sends events here while the window is taken
+    // down, when the table of its widgets (ui) is gone already.
+    if (event->type() == QEvent::KeyPress && watched == ui.lbsubjects) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             lbsubjectsDblClick();
@@ -389,9 +432,8 @@ void RoomsTree::quarnJoinSubject(const QString &Text)
     ui.memo_empty->show();
     ui.TreeView_gamelist->hide();
     ui.checkbox_alert->setChecked(std::any_of(
-        state.watchedrooms.cbegin(), state.watchedrooms.cend(), [&Text](const QString &room) {
-            return room.compare(Text, Qt::CaseInsensitive) == 0;
-        }));
+        state.watchedrooms.cbegin(), state.watchedrooms.cend(),
+        [&Text](const QString &room) { return room.compare(Text, Qt::CaseInsensitive) == 0; }));
 
     const bool lobby = Text == LobbyChatTitle;
     TextTreeNode *node = nullptr;
@@ -409,9 +451,8 @@ void RoomsTree::quarnJoinSubject(const QString &Text)
     if (!lobby) {
         ui.addlinetoalerts(QStringLiteral("Entered ") + Text + QStringLiteral(" Lobby."), blue);
         if (node)
-            ui.image_roomimage->setPixmap(LobbyPictures::pixmap(LobbyPictures::List::GameIcons,
-                                                                nodeImageIndex(node),
-                                                                window->devicePixelRatioF()));
+            ui.image_roomimage->setPixmap(LobbyPictures::pixmap(
+                LobbyPictures::List::GameIcons, nodeImageIndex(node), window->devicePixelRatioF()));
         if (Text.contains(QLatin1String("LADDER"))) {
             ui.button_ladder->show();
             ui.addlinetochat(

@@ -8,6 +8,7 @@
 
 class TextTree;
 class TextTreeNode;
+struct HashedText;
 
 // The main lobby's title, and the text of its node in the rooms tree.
 inline const QString LobbyChatTitle = QStringLiteral("Lobby Chat");
@@ -50,6 +51,8 @@ public:
     TextTreeNode *FindGameRootNode(const QString &text) const;
 
     void updatethegameslist(const QString &name, const QString &room);
+    // The same with the name's hash at hand (a record's name goes to several indexes).
+    void updatethegameslist(const HashedText &name, const QString &room);
     void updatethegamestreeview(const QString &name, const QString &picture, const QString &room,
                                 const QString &bracketedGame, const QString &game);
     // Player nodes of the rooms tree, and nodes of the hosted-games tree, by text (the
@@ -58,6 +61,7 @@ public:
     void removefromgamestreeview(const QString &text);
     // What updatethegamestreeview does with the parts it reads.
     void sethostedgame(const QString &name, const QString &game);
+    void sethostedgame(const HashedText &name, const QString &game);
     // The hosted-games tree when it has games, the note that there are none otherwise.
     void showhostedgames();
     void quarnJoinSubject(const QString &Text);
@@ -95,5 +99,13 @@ private:
     QAction *JoinGameRoom1 = nullptr;
     QAction *ViewGameDescription1 = nullptr;
     QAction *menu_favs = nullptr;
-    QString m_ownGame; // scratch text for sethostedgame
+    // What follows a host's name in the text of the game the host runs in the current room
+    // (" - room"), and the room it was made for.
+    QString m_ownGameSuffix;
+    QString m_ownGameRoom;
+    // The room node the last player record went to: the records of a burst name the same
+    // room, and the look-up holds while the rooms tree keeps its rooms.
+    QString m_lastRoom;
+    TextTreeNode *m_lastRoomNode = nullptr;
+    quint64 m_lastRoomChanges = 0;
 };

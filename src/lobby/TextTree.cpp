@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <new>
 
 // The model behind a TextTree: it shows the nodes that have joined, and announces the tree's
 // changes to the view.
@@ -13,12 +14,23 @@ class TextTreeModel : public QAbstractItemModel
 public:
     explicit TextTreeModel(TextTree *tree) : QAbstractItemModel(tree), m_tree(tree) {}
 
+    static const std::vector<TextTreeNode *> &childrenOf(const TextTreeNode *node)
+    {
+        static const std::vector<TextTreeNode *> none;
+        return node->m_branch ? node->m_branch->children : none;
+    }
+
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
     {
         const TextTreeNode *above = parent.isValid() ? TextTree::nodeOf(parent) : m_tree->m_root;
-        if (column != 0 || row < 0 || size_t(row) >= above->m_children.size())
+        const std::vector<TextTreeNode *> &children = childrenOf(above);
+        if (column != 0 || row < 0 || size_t(row) >= children.size())
             return {};
-        return createIndex(row, 0, above->m_children[size_t(row)]);
+        // Views walk the rows in order (laying out, painting) and ask each row's node for its
+        // flags: the node a few rows on is fetched ahead, as nodes are not kept in row order.
+        if (size_t(row) + prefetchDistance < children.size())
+            __builtin_prefetch(children[size_t(row) + prefetchDistance]);
+        return createIndex(row, 0, children[size_t(row)]);
     }
 
     QModelIndex parent(const QModelIndex &child) const override
@@ -33,7 +45,7 @@ public:
         if (parent.column() > 0)
             return 0;
         const TextTreeNode *above = parent.isValid() ? TextTree::nodeOf(parent) : m_tree->m_root;
-        return int(above->m_children.size());
+        return int(childrenOf(above).size());
     }
 
     int columnCount(const QModelIndex & = {}) const override { return 1; }
@@ -41,13 +53,17 @@ public:
     bool hasChildren(const QModelIndex &parent = {}) const override
     {
         const TextTreeNode *above = parent.isValid() ? TextTree::nodeOf(parent) : m_tree->m_root;
-        return !above->m_children.empty() || !above->m_waitingChildren.empty();
+        const TextTreeNode::Branch *branch = above->m_branch.get();
+        return branch && (!branch->children.empty() || branch->waitingLeft > 0);
     }
 
     // Nodes waiting below a collapsed parent join when it is expanded.
     bool canFetchMore(const QModelIndex &parent) const override
     {
-        return parent.isValid() && !TextTree::nodeOf(parent)->m_waitingChildren.empty();
+        if (!parent.isValid())
+            return false;
+        const TextTreeNode::Branch *branch = TextTree::nodeOf(parent)->m_branch.get();
+        return branch && branch->waitingLeft > 0;
     }
 
     void fetchMore(const QModelIndex &parent) override
@@ -66,7 +82,7 @@ public:
         if (!index.isValid())
             return {};
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (TextTree::nodeOf(index)->m_leaf)
+        if (TextTree::nodeOf(index)->m_flags & TextTreeNode::Leaf)
             flags |= Qt::ItemNeverHasChildren;
         return flags;
     }
@@ -80,12 +96,14 @@ public:
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             return node->m_text;
-        case Qt::DecorationRole:
-            return node->m_icon.isNull() ? QVariant() : QVariant(node->m_icon);
+        case Qt::DecorationRole: {
+            const QIcon &icon = m_tree->m_looks[node->m_look].icon;
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
         case Qt::FontRole:
-            return node->m_bold ? QVariant(node->font()) : QVariant();
+            return node->isBold() ? QVariant(node->font()) : QVariant();
         case TextTree::ImageRole:
-            return node->m_image;
+            return m_tree->m_looks[node->m_look].image;
         default:
             return {};
         }
@@ -103,7 +121,7 @@ public:
     void merge(TextTreeNode *parent, std::vector<TextTreeNode *> fresh)
     {
         const QScopedValueRollback changing(m_changing, true);
-        std::vector<TextTreeNode *> &children = parent->m_children;
+        std::vector<TextTreeNode *> &children = parent->m_branch->children;
         const QModelIndex above = indexOf(parent);
         if (children.empty() || !TextTree::nodeLess(fresh.front(), children.back())) {
             // All after the last: one run.
@@ -162,7 +180,8 @@ public:
     {
         const QScopedValueRollback changing(m_changing, true);
         beginRemoveRows(indexOf(parent), row, row);
-        parent->m_children.erase(parent->m_children.begin() + row);
+        std::vector<TextTreeNode *> &children = parent->m_branch->children;
+        children.erase(children.begin() + row);
         endRemoveRows();
     }
 
@@ -178,68 +197,99 @@ public:
     }
 
 private:
+    static constexpr size_t prefetchDistance = 8;
     TextTree *m_tree;
     bool m_changing = false;
 };
 
 // ---- nodes ----
 
-TextTreeNode::TextTreeNode(TextTree *tree, TextTreeNode *parent, const QString &text)
-    : m_tree(tree), m_parent(parent), m_text(text), m_key(text.toCaseFolded())
+// A room join makes a node per player: the node stays this small (see TextTreeNode).
+static_assert(sizeof(TextTreeNode) <= 48);
+
+TextTree *TextTreeNode::tree() const
 {
+    const TextTreeNode *at = this;
+    while (!at->m_branch)
+        at = at->m_parent;
+    return at->m_branch->tree;
 }
 
 TextTreeNode *TextTreeNode::parent() const
 {
-    return m_parent == m_tree->m_root ? nullptr : m_parent;
+    return m_parent && m_parent->m_parent ? m_parent : nullptr;
 }
 
 int TextTreeNode::childCount() const
 {
-    m_tree->settle();
-    return int(m_children.size());
+    if (!m_branch)
+        return 0;
+    m_branch->tree->settle();
+    return int(m_branch->children.size());
 }
 
 TextTreeNode *TextTreeNode::child(int row) const
 {
-    m_tree->settle();
-    return row >= 0 && size_t(row) < m_children.size() ? m_children[size_t(row)] : nullptr;
+    if (!m_branch)
+        return nullptr;
+    m_branch->tree->settle();
+    const std::vector<TextTreeNode *> &children = m_branch->children;
+    return row >= 0 && size_t(row) < children.size() ? children[size_t(row)] : nullptr;
+}
+
+int TextTreeNode::image() const
+{
+    return tree()->m_looks[m_look].image;
 }
 
 QFont TextTreeNode::font(int) const
 {
     // Only the weight, so the tree's own typeface and size still apply.
     QFont font;
-    if (m_bold)
+    if (isBold())
         font.setBold(true);
     return font;
 }
 
 bool TextTreeNode::isExpanded() const
 {
-    m_tree->settle();
-    return m_tree->isExpanded(m_tree->indexOf(const_cast<TextTreeNode *>(this)));
+    TextTree *tree = this->tree();
+    tree->settle();
+    return tree->isExpanded(tree->indexOf(const_cast<TextTreeNode *>(this)));
 }
 
 void TextTreeNode::setExpanded(bool expanded)
 {
-    m_tree->settle();
-    m_tree->setExpanded(m_tree->indexOf(this), expanded);
+    TextTree *tree = this->tree();
+    tree->settle();
+    tree->setExpanded(tree->indexOf(this), expanded);
+}
+
+TextTreeNode *TextTreeNode::nextWithSameText() const
+{
+    const TextTree *tree = this->tree();
+    const quint32 next = tree->m_byText.find(
+        textHash(m_text),
+        [tree, this](quint32 id) { return sameText(tree->nodeAt(id)->m_text, m_text); }, m_id);
+    return next == TextIdIndex::none ? nullptr : tree->nodeAt(next);
 }
 
 // ---- the tree ----
 
 TextTree::TextTree(QWidget *parent)
     : QTreeView(parent), m_model(new TextTreeModel(this)),
-      m_root(new TextTreeNode(this, nullptr, QString()))
+      m_root(new TextTreeNode(nullptr, QString(), TextIdIndex::none)), m_looks(1)
 {
+    m_root->m_branch = std::make_unique<TextTreeNode::Branch>();
+    m_root->m_branch->tree = this;
     setModel(m_model);
     setUniformRowHeights(true); // a room of thousands lays out without asking every row
     connect(this, &QAbstractItemView::activated, this,
             [this](const QModelIndex &index) { emit itemActivated(nodeOf(index)); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         // Nodes that waited below it join when the event loop next runs.
-        if (!nodeOf(index)->m_waitingChildren.empty())
+        const TextTreeNode::Branch *branch = nodeOf(index)->m_branch.get();
+        if (branch && branch->waitingLeft > 0)
             schedule();
         emit itemExpanded(nodeOf(index));
     });
@@ -251,26 +301,26 @@ TextTree::~TextTree()
 {
     // The view lets go of the model's indexes first; the nodes go after.
     setModel(nullptr);
-    std::function<void(TextTreeNode *)> free = [&free](TextTreeNode *node) {
-        for (TextTreeNode *child : node->m_children)
+    for (TextTreeNode *child : std::exchange(m_root->m_branch->children, {}))
+        destroy(child, true);
+    for (TextTreeNode *child : std::exchange(m_root->m_branch->waiting, {})) {
+        if (child->m_flags & TextTreeNode::Deleted)
             free(child);
-        for (TextTreeNode *child : node->m_waitingChildren)
-            free(child);
-        delete node;
-    };
-    free(m_root);
+        else
+            destroy(child, true);
+    }
+    delete m_root;
 }
 
 bool TextTree::textLess(const QString &left, const QString &right)
 {
-    const int folded = left.toCaseFolded().compare(right.toCaseFolded());
+    const int folded = compareIgnoringCase({left, {}}, {right, {}});
     return folded != 0 ? folded < 0 : left < right;
 }
 
 bool TextTree::nodeLess(const TextTreeNode *left, const TextTreeNode *right)
 {
-    const int folded = left->m_key.compare(right->m_key);
-    return folded != 0 ? folded < 0 : left->m_text < right->m_text;
+    return textLess(left->m_text, right->m_text);
 }
 
 TextTreeNode *TextTree::nodeOf(const QModelIndex &index)
@@ -278,17 +328,27 @@ TextTreeNode *TextTree::nodeOf(const QModelIndex &index)
     return index.isValid() ? static_cast<TextTreeNode *>(index.internalPointer()) : nullptr;
 }
 
+void *TextTree::slotAt(quint32 id) const
+{
+    return m_blocks[id / blockSize].get() + size_t(id % blockSize) * sizeof(TextTreeNode);
+}
+
+TextTreeNode *TextTree::nodeAt(quint32 id) const
+{
+    return std::launder(static_cast<TextTreeNode *>(slotAt(id)));
+}
+
 bool TextTree::isJoined(const TextTreeNode *node) const
 {
     for (const TextTreeNode *at = node; at != m_root; at = at->m_parent)
-        if (at->m_waiting)
+        if (at->m_flags & TextTreeNode::Waiting)
             return false;
     return true;
 }
 
 int TextTree::rowOf(const TextTreeNode *node) const
 {
-    const std::vector<TextTreeNode *> &siblings = node->m_parent->m_children;
+    const std::vector<TextTreeNode *> &siblings = node->m_parent->m_branch->children;
     auto at = std::lower_bound(siblings.begin(), siblings.end(), node, nodeLess);
     for (; at != siblings.end() && !nodeLess(node, *at); ++at)
         if (*at == node)
@@ -301,71 +361,141 @@ QModelIndex TextTree::indexOf(TextTreeNode *node) const
     return m_model->indexOf(node);
 }
 
-void TextTree::enterText(TextTreeNode *node)
+TextTreeNode::Branch &TextTree::branchOf(TextTreeNode *node)
 {
-    TextTreeNode *&first = m_byText[node->m_text];
-    node->m_sameText = first;
-    first = node;
+    if (!node->m_branch) {
+        node->m_branch = std::make_unique<TextTreeNode::Branch>();
+        node->m_branch->tree = this;
+    }
+    return *node->m_branch;
 }
 
-void TextTree::leaveText(TextTreeNode *node)
+quint16 TextTree::lookOf(const Look &look)
 {
-    TextTreeNode **found = m_byText.find(node->m_text);
-    if (!found)
-        return;
-    if (*found == node) {
-        if (node->m_sameText)
-            *found = node->m_sameText;
-        else
-            m_byText.erase(node->m_text);
-        return;
+    if (look.image == -1 && look.icon.isNull())
+        return 0;
+    const QPair<int, qint64> key(look.image, look.icon.isNull() ? 0 : look.icon.cacheKey());
+    // A burst gives most of its nodes the same look.
+    if (m_lastLook != 0 && m_lastLookKey == key) {
+        ++m_looks[m_lastLook].uses;
+        return m_lastLook;
     }
-    for (TextTreeNode *at = *found; at->m_sameText; at = at->m_sameText) {
-        if (at->m_sameText == node) {
-            at->m_sameText = node->m_sameText;
-            return;
-        }
+    const auto found = m_lookIndex.constFind(key);
+    if (found != m_lookIndex.cend()) {
+        ++m_looks[*found].uses;
+        m_lastLook = *found;
+        m_lastLookKey = key;
+        return *found;
     }
+    quint16 id;
+    if (!m_freeLooks.empty()) {
+        id = m_freeLooks.back();
+        m_freeLooks.pop_back();
+    } else if (m_looks.size() < 0xFFFF) {
+        id = quint16(m_looks.size());
+        m_looks.emplace_back();
+    } else {
+        return 0; // 65,534 different pictures at once: the rest show none
+    }
+    m_looks[id] = {look.image, look.icon, 1};
+    m_lookIndex.insert(key, id);
+    m_lastLook = id;
+    m_lastLookKey = key;
+    return id;
+}
+
+void TextTree::releaseLook(quint16 look)
+{
+    if (look == 0 || --m_looks[look].uses > 0)
+        return;
+    LookEntry &entry = m_looks[look];
+    m_lookIndex.remove({entry.image, entry.icon.isNull() ? 0 : entry.icon.cacheKey()});
+    if (m_lastLook == look)
+        m_lastLook = 0;
+    entry = LookEntry();
+    m_freeLooks.push_back(look);
+}
+
+TextTreeNode *TextTree::makeNode(TextTreeNode *parent, const QString &text, const Look &look,
+                                 size_t hash)
+{
+    TextTreeNode *above = parent ? parent : m_root;
+    quint32 id;
+    if (!m_freeIds.empty()) {
+        id = m_freeIds.back();
+        m_freeIds.pop_back();
+    } else {
+        id = quint32(m_blocks.size() * blockSize);
+        m_blocks.emplace_back(new std::byte[blockSize * sizeof(TextTreeNode)]);
+        // The rest of the new block, lowest numbers last so that they are taken first.
+        for (quint32 next = id + blockSize - 1; next > id; --next)
+            m_freeIds.push_back(next);
+    }
+    auto *node = new (slotAt(id)) TextTreeNode(above, text, id);
+    if (!look.leaf)
+        ++m_branchChanges;
+    node->m_look = lookOf(look);
+    node->m_flags = TextTreeNode::Waiting | (look.bold ? TextTreeNode::Bold : 0) |
+                    (look.leaf ? TextTreeNode::Leaf : 0) |
+                    (look.expandOnJoin ? TextTreeNode::ExpandOnJoin : 0);
+    TextTreeNode::Branch &branch = branchOf(above);
+    branch.waiting.push_back(node);
+    ++branch.waitingLeft;
+    queue(above);
+    m_byText.insert(hash, id);
+    schedule();
+    return node;
+}
+
+void TextTree::free(TextTreeNode *node)
+{
+    ++m_branchChanges;
+    const quint32 id = node->m_id;
+    releaseLook(node->m_look);
+    node->~TextTreeNode();
+    m_freeIds.push_back(id);
 }
 
 TextTreeNode *TextTree::addNode(TextTreeNode *parent, const QString &text, const Look &look)
 {
-    TextTreeNode *node = makeNode(parent, text, look);
-    enterText(node);
-    return node;
+    return makeNode(parent, text, look, textHash(text));
+}
+
+TextTreeNode *TextTree::addNode(TextTreeNode *parent, const HashedText &text, const Look &look)
+{
+    return makeNode(parent, text.text, look, text.hash);
 }
 
 TextTreeNode *TextTree::addNodeIfTextNew(TextTreeNode *parent, const QString &text,
                                          const Look &look)
 {
-    bool inserted = false;
-    TextTreeNode *&first = m_byText.findOrInsert(text, &inserted);
-    if (!inserted)
-        return nullptr;
-    first = makeNode(parent, text, look);
-    return first;
+    return addNodeIfTextNew(parent, HashedText(text), look);
 }
 
-TextTreeNode *TextTree::makeNode(TextTreeNode *parent, const QString &text, const Look &look)
+TextTreeNode *TextTree::addNodeIfTextNew(TextTreeNode *parent, const HashedText &text,
+                                         const Look &look)
 {
-    TextTreeNode *above = parent ? parent : m_root;
-    auto *node = new TextTreeNode(this, above, text);
-    node->m_image = look.image;
-    node->m_icon = look.icon;
-    node->m_bold = look.bold;
-    node->m_leaf = look.leaf;
-    node->m_waiting = true;
-    above->m_waitingChildren.push_back(node);
-    if (look.expandOnJoin) {
-        node->m_expandOnJoin = true;
-        m_toExpand.push_back(node);
+    if (firstWithText(text))
+        return nullptr;
+    return makeNode(parent, text.text, look, text.hash);
+}
+
+void TextTree::queue(TextTreeNode *parent)
+{
+    TextTreeNode::Branch &branch = *parent->m_branch;
+    if (branch.queued < 0) {
+        branch.queued = qsizetype(m_queue.size());
+        m_queue.push_back(parent);
     }
-    if (!above->m_queued) {
-        above->m_queued = true;
-        m_queue.push_back(above);
+}
+
+void TextTree::unqueue(TextTreeNode *parent)
+{
+    TextTreeNode::Branch *branch = parent->m_branch.get();
+    if (branch && branch->queued >= 0) {
+        m_queue[size_t(branch->queued)] = nullptr;
+        branch->queued = -1;
     }
-    schedule();
-    return node;
 }
 
 void TextTree::schedule()
@@ -381,35 +511,67 @@ void TextTree::schedule()
 
 void TextTree::joinWaiting(TextTreeNode *parent)
 {
-    if (parent->m_queued) {
-        parent->m_queued = false;
-        const auto at = std::find(m_queue.begin(), m_queue.end(), parent);
-        if (at != m_queue.end())
-            m_queue.erase(at);
-    }
-    std::vector<TextTreeNode *> fresh = std::exchange(parent->m_waitingChildren, {});
-    if (fresh.empty())
+    TextTreeNode::Branch *branch = parent->m_branch.get();
+    if (!branch)
         return;
-    bool toExpand = false;
-    for (TextTreeNode *node : fresh) {
-        node->m_waiting = false;
-        toExpand = toExpand || node->m_expandOnJoin;
+    unqueue(parent);
+    std::vector<TextTreeNode *> waiting = std::exchange(branch->waiting, {});
+    branch->waitingLeft = 0;
+    // Nodes deleted while they waited go now.
+    std::erase_if(waiting, [this](TextTreeNode *node) {
+        if (!(node->m_flags & TextTreeNode::Deleted))
+            return false;
+        free(node);
+        return true;
+    });
+    if (waiting.empty())
+        return;
+    const bool parentJoined = parent == m_root || isJoined(parent);
+    for (TextTreeNode *node : waiting) {
+        node->m_flags &= ~TextTreeNode::Waiting;
+        // Expanded once the tree shows them; joined outside a settle (a view fetching below
+        // a parent it opens), that is when the event loop next runs.
+        if (node->m_flags & TextTreeNode::ExpandOnJoin) {
+            m_toExpand.push_back(node);
+            if (!m_settling)
+                schedule();
+        }
     }
-    // Joined outside a settle (a view fetching below a parent it opens): the nodes to expand
-    // are expanded when the event loop next runs.
-    if (toExpand && !m_settling)
-        schedule();
-    std::stable_sort(fresh.begin(), fresh.end(), nodeLess);
-    if (parent != m_root && !isJoined(parent)) {
+
+    // Sorted once: a number made of the first folded units past the prefix all the texts
+    // share decides most comparisons; equal texts keep the order they came in.
+    const FoldedSortKeys keys(qsizetype(waiting.size()), [&waiting](qsizetype i) {
+        return SplitText{waiting[size_t(i)]->m_text, {}};
+    });
+    struct Fresh
+    {
+        FoldedSortKeys::Key key;
+        TextTreeNode *node;
+    };
+    std::vector<Fresh> sorted;
+    sorted.reserve(waiting.size());
+    for (TextTreeNode *node : waiting)
+        sorted.push_back({keys.key({node->m_text, {}}), node});
+    const qsizetype shared = keys.shared();
+    sortByFoldedKeys(sorted, [shared](const Fresh &a, const Fresh &b) {
+        const int folded = compareIgnoringCase({a.node->m_text, {}}, {b.node->m_text, {}}, shared);
+        return folded != 0 ? folded < 0 : a.node->m_text.compare(b.node->m_text) < 0;
+    });
+    for (size_t at = 0; at < sorted.size(); ++at)
+        waiting[at] = sorted[at].node;
+    std::vector<Fresh>().swap(sorted);
+
+    if (!parentJoined) {
         // Nobody sees below a waiting parent yet: no announcement.
+        std::vector<TextTreeNode *> &children = branch->children;
         std::vector<TextTreeNode *> merged;
-        merged.reserve(parent->m_children.size() + fresh.size());
-        std::merge(parent->m_children.begin(), parent->m_children.end(), fresh.begin(),
-                   fresh.end(), std::back_inserter(merged), nodeLess);
-        parent->m_children = std::move(merged);
+        merged.reserve(children.size() + waiting.size());
+        std::merge(children.begin(), children.end(), waiting.begin(), waiting.end(),
+                   std::back_inserter(merged), nodeLess);
+        children = std::move(merged);
         return;
     }
-    m_model->merge(parent, std::move(fresh));
+    m_model->merge(parent, std::move(waiting));
 }
 
 bool TextTree::showsChildren(TextTreeNode *parent) const
@@ -431,112 +593,198 @@ void TextTree::settle(bool all)
     // Parents first: a parent that joins may show its own waiting children.
     for (bool joined = true; joined && !m_queue.empty();) {
         joined = false;
-        const std::vector<TextTreeNode *> parents = std::exchange(m_queue, {});
+        std::vector<TextTreeNode *> parents = std::exchange(m_queue, {});
+        for (TextTreeNode *parent : parents)
+            if (parent)
+                parent->m_branch->queued = -1;
         // The newest first: a parent queued after its own parent may still wait, and its
         // children then join it quietly before it joins the tree with them.
         for (auto at = parents.rbegin(); at != parents.rend(); ++at) {
             TextTreeNode *parent = *at;
-            if (!parent->m_queued)
+            if (!parent || parent->m_branch->queued >= 0)
+                continue; // gone, or queued again meanwhile
+            TextTreeNode::Branch &branch = *parent->m_branch;
+            if (branch.waiting.empty())
                 continue; // joined meanwhile
             if (all || showsChildren(parent)) {
-                parent->m_queued = false;
                 joinWaiting(parent);
                 joined = true;
-            } else {
-                // A collapsed parent with nothing below it yet gets one node, so that the
-                // view shows it can be opened; the rest wait for that.
-                if (parent->m_children.empty() && !parent->m_waitingChildren.empty()) {
-                    TextTreeNode *first = parent->m_waitingChildren.back();
-                    parent->m_waitingChildren.pop_back();
-                    first->m_waiting = false;
+                continue;
+            }
+            // A collapsed parent with nothing below it yet gets one node, so that the view
+            // shows it can be opened; the rest wait for that.
+            if (branch.children.empty()) {
+                while (!branch.waiting.empty() &&
+                       (branch.waiting.back()->m_flags & TextTreeNode::Deleted)) {
+                    free(branch.waiting.back());
+                    branch.waiting.pop_back();
+                }
+                if (!branch.waiting.empty()) {
+                    TextTreeNode *first = branch.waiting.back();
+                    branch.waiting.pop_back();
+                    --branch.waitingLeft;
+                    first->m_flags &= ~TextTreeNode::Waiting;
+                    if (first->m_flags & TextTreeNode::ExpandOnJoin)
+                        m_toExpand.push_back(first);
                     m_model->merge(parent, {first});
                 }
-                if (parent->m_waitingChildren.empty())
-                    parent->m_queued = false;
-                else
-                    m_queue.push_back(parent);
             }
+            if (!branch.waiting.empty())
+                queue(parent);
         }
     }
-    // Nodes still waiting below a collapsed parent are expanded when they join. Expanding
-    // tells the receivers of itemExpanded, which may delete nodes: the list is walked as it
-    // stands, and a node is not touched after its signal.
-    for (size_t at = 0; at < m_toExpand.size();) {
+    // Joined nodes still below a waiting parent are expanded when that joins. Expanding
+    // tells the receivers of itemExpanded, which may delete nodes (their places in the list
+    // are then emptied): the list is walked by place, and a node is not touched after its
+    // signal.
+    size_t kept = 0;
+    for (size_t at = 0; at < m_toExpand.size(); ++at) {
         TextTreeNode *node = m_toExpand[at];
+        if (!node)
+            continue;
         if (!isJoined(node)) {
-            ++at;
+            m_toExpand[at] = nullptr;
+            m_toExpand[kept++] = node;
             continue;
         }
-        m_toExpand.erase(m_toExpand.begin() + qsizetype(at));
-        node->m_expandOnJoin = false;
+        m_toExpand[at] = nullptr;
+        node->m_flags &= ~TextTreeNode::ExpandOnJoin;
         joinWaiting(node);
         setExpanded(indexOf(node), true);
     }
+    m_toExpand.resize(kept);
+    std::erase(m_toExpand, nullptr);
     m_settling = false;
 }
 
-void TextTree::destroy(TextTreeNode *node)
+void TextTree::destroy(TextTreeNode *node, bool everything)
 {
-    for (TextTreeNode *child : node->m_children)
-        destroy(child);
-    for (TextTreeNode *child : node->m_waitingChildren)
-        destroy(child);
-    leaveText(node);
-    auto forget = [node](std::vector<TextTreeNode *> &list) {
-        const auto at = std::find(list.begin(), list.end(), node);
-        if (at != list.end())
-            list.erase(at);
-    };
-    if (node->m_queued)
-        forget(m_queue);
-    if (node->m_expandOnJoin)
-        forget(m_toExpand);
-    delete node;
+    if (TextTreeNode::Branch *branch = node->m_branch.get()) {
+        for (TextTreeNode *child : std::exchange(branch->children, {}))
+            destroy(child, everything);
+        for (TextTreeNode *child : std::exchange(branch->waiting, {})) {
+            if (child->m_flags & TextTreeNode::Deleted)
+                free(child);
+            else
+                destroy(child, everything);
+        }
+        if (!everything)
+            unqueue(node);
+    }
+    if (everything) {
+        // The index and the lists go as a whole.
+        free(node);
+        return;
+    }
+    m_byText.erase(textHash(node->m_text), node->m_id);
+    if (node->m_flags & TextTreeNode::ExpandOnJoin) {
+        const auto at = std::find(m_toExpand.begin(), m_toExpand.end(), node);
+        if (at != m_toExpand.end())
+            *at = nullptr;
+    }
+    free(node);
 }
 
 void TextTree::deleteNode(TextTreeNode *node)
 {
-    if (!node || node == m_root)
+    if (!node || node == m_root || (node->m_flags & TextTreeNode::Deleted))
         return;
     TextTreeNode *parent = node->m_parent;
-    if (node->m_waiting) {
-        // Recent nodes are the likeliest to go again soon: look from the end.
-        auto &waiting = parent->m_waitingChildren;
-        const auto at = std::find(waiting.rbegin(), waiting.rend(), node);
-        if (at != waiting.rend())
-            waiting.erase(std::next(at).base());
-    } else {
-        const int row = rowOf(node);
-        if (row >= 0) {
-            if (isJoined(parent))
-                m_model->removeChild(parent, row);
-            else
-                parent->m_children.erase(parent->m_children.begin() + row);
+    TextTreeNode::Branch &above = *parent->m_branch;
+    if (node->m_flags & TextTreeNode::Waiting) {
+        // Found in the waiting list only by a search: the node stays there, marked, until
+        // its parent's waiting nodes join. Its text and everything below it go now.
+        if (TextTreeNode::Branch *branch = node->m_branch.get()) {
+            for (TextTreeNode *child : std::exchange(branch->children, {}))
+                destroy(child);
+            for (TextTreeNode *child : std::exchange(branch->waiting, {})) {
+                if (child->m_flags & TextTreeNode::Deleted)
+                    free(child);
+                else
+                    destroy(child);
+            }
+            branch->waitingLeft = 0;
+            unqueue(node);
         }
-        // The last shown node of a parent with more waiting: one of those takes its place.
-        if (parent->m_children.empty() && !parent->m_waitingChildren.empty())
-            schedule();
+        m_byText.erase(textHash(node->m_text), node->m_id);
+        node->m_flags |= TextTreeNode::Deleted;
+        --above.waitingLeft;
+        return;
+    }
+    const int row = rowOf(node);
+    if (row >= 0) {
+        if (parent == m_root || isJoined(parent))
+            m_model->removeChild(parent, row);
+        else
+            above.children.erase(above.children.begin() + row);
     }
     destroy(node);
+    // The last shown node of a parent with more waiting: one of those takes its place.
+    if (above.children.empty() && above.waitingLeft > 0)
+        schedule();
 }
 
 void TextTree::clear()
 {
     m_model->beginReset();
-    for (TextTreeNode *child : std::exchange(m_root->m_children, {}))
-        destroy(child);
-    for (TextTreeNode *child : std::exchange(m_root->m_waitingChildren, {}))
-        destroy(child);
-    m_queue.clear();
-    m_root->m_queued = false;
+    TextTreeNode::Branch &top = *m_root->m_branch;
+    for (TextTreeNode *child : std::exchange(top.children, {}))
+        destroy(child, true);
+    for (TextTreeNode *child : std::exchange(top.waiting, {})) {
+        if (child->m_flags & TextTreeNode::Deleted)
+            free(child);
+        else
+            destroy(child, true);
+    }
+    top.waitingLeft = 0;
+    top.queued = -1;
+    // Every node is gone: the blocks, the index and the looks are given back.
+    std::vector<TextTreeNode *>().swap(m_queue);
+    std::vector<TextTreeNode *>().swap(m_toExpand);
+    std::vector<std::unique_ptr<std::byte[]>>().swap(m_blocks);
+    std::vector<quint32>().swap(m_freeIds);
+    m_byText.clear();
+    m_looks.assign(1, LookEntry());
+    m_lookIndex.clear();
+    m_lastLook = 0;
+    std::vector<quint16>().swap(m_freeLooks);
     m_model->endReset();
+}
+
+TextTreeNode *TextTree::firstWithText(const QString &text) const
+{
+    return firstWithText(HashedText(text));
+}
+
+TextTreeNode *TextTree::firstWithText(const HashedText &text) const
+{
+    const quint32 id = m_byText.find(
+        text.hash, [this, &text](quint32 id) { return sameText(nodeAt(id)->m_text, text.text); });
+    return id == TextIdIndex::none ? nullptr : nodeAt(id);
+}
+
+TextTreeNode *TextTree::firstWithText(const SplitText &text) const
+{
+    const quint32 id = m_byText.find(
+        textHash(text), [this, &text](quint32 id) { return sameText(nodeAt(id)->m_text, text); });
+    return id == TextIdIndex::none ? nullptr : nodeAt(id);
+}
+
+template <typename Visit> void TextTree::forEachWithText(const QString &text, Visit &&visit) const
+{
+    // One walk over the index's run for the text (answering "no match" to go on).
+    m_byText.find(textHash(text), [&](quint32 id) {
+        TextTreeNode *node = nodeAt(id);
+        if (sameText(node->m_text, text))
+            visit(node);
+        return false;
+    });
 }
 
 QList<TextTreeNode *> TextTree::nodes(const QString &text) const
 {
     QList<TextTreeNode *> found;
-    for (TextTreeNode *at = m_byText.value(text); at; at = at->m_sameText)
-        found << at;
+    forEachWithText(text, [&found](TextTreeNode *node) { found << node; });
     return found;
 }
 
@@ -553,20 +801,22 @@ TextTreeNode *TextTree::first(const QString &text,
 {
     TextTreeNode *best = nullptr;
     int found = 0;
-    for (TextTreeNode *at = m_byText.value(text); at; at = at->m_sameText) {
-        if (accept && !accept(at))
-            continue;
-        if (++found == 1)
-            best = at;
-    }
+    forEachWithText(text, [&](TextTreeNode *node) {
+        if ((!accept || accept(node)) && ++found == 1)
+            best = node;
+    });
     if (found <= 1)
         return best;
     // Several nodes share the text: compare their places in the tree as it will show.
     settle();
+    QList<TextTreeNode *> candidates;
+    forEachWithText(text, [&](TextTreeNode *node) {
+        if (!accept || accept(node))
+            candidates << node;
+    });
+    best = candidates.value(0);
     QList<int> bestPath = pathOf(best);
-    for (TextTreeNode *at = m_byText.value(text); at; at = at->m_sameText) {
-        if (accept && !accept(at))
-            continue;
+    for (TextTreeNode *at : std::as_const(candidates)) {
         const QList<int> path = pathOf(at);
         if (std::lexicographical_compare(path.begin(), path.end(), bestPath.begin(),
                                          bestPath.end())) {
@@ -579,28 +829,20 @@ TextTreeNode *TextTree::first(const QString &text,
 
 void TextTree::setBold(TextTreeNode *node, bool bold)
 {
-    if (node->m_bold == bold)
+    if (node->isBold() == bold)
         return;
-    node->m_bold = bold;
+    if (bold)
+        node->m_flags |= TextTreeNode::Bold;
+    else
+        node->m_flags &= ~TextTreeNode::Bold;
     if (const QModelIndex index = indexOf(node); index.isValid())
         emit m_model->dataChanged(index, index, {Qt::FontRole});
-}
-
-void TextTree::reserveTexts(qsizetype more)
-{
-    if (m_byText.size() + more > m_byText.capacity())
-        m_byText.reserve(m_byText.size() + more);
-}
-
-bool TextTree::isEmpty() const
-{
-    return m_root->m_children.empty() && m_root->m_waitingChildren.empty();
 }
 
 int TextTree::topLevelItemCount() const
 {
     const_cast<TextTree *>(this)->settle();
-    return int(m_root->m_children.size());
+    return int(m_root->m_branch->children.size());
 }
 
 TextTreeNode *TextTree::topLevelItem(int row) const

@@ -2,18 +2,24 @@
 
 #include "TextIndex.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TextTree;
 class TextTreeModel;
 
 // A node of a TextTree: a text shown with a picture, plain or bold. Its text never changes.
+//
+// A room join brings a node per player, so a node is kept small (48 bytes, in blocks the tree
+// hands out): the text shares the caller's string, the picture is a number into the tree's
+// table of looks, and only a node that gets nodes below it has room for them.
 class TextTreeNode
 {
 public:
@@ -24,33 +30,49 @@ public:
     int childCount() const;
     TextTreeNode *child(int row) const;
     // The imagelist_icons index the node shows, -1 for none.
-    int image() const { return m_image; }
-    bool isBold() const { return m_bold; }
+    int image() const;
+    bool isBold() const { return m_flags & Bold; }
     QFont font(int column = 0) const;
     bool isExpanded() const;
     void setExpanded(bool expanded);
     // The next node with the same text (see TextTree::firstWithText).
-    TextTreeNode *nextWithSameText() const { return m_sameText; }
+    TextTreeNode *nextWithSameText() const;
 
 private:
     friend class TextTree;
     friend class TextTreeModel;
-    TextTreeNode(TextTree *tree, TextTreeNode *parent, const QString &text);
 
-    TextTree *m_tree;
+    enum Flag : quint8
+    {
+        Bold = 1,
+        Leaf = 2,         // never gets children
+        Waiting = 4,      // not yet among its parent's children
+        ExpandOnJoin = 8, // is expanded once it has joined
+        Deleted = 16      // deleted while waiting: goes when its parent's waiting nodes join
+    };
+
+    // The nodes below a node, for the nodes that have any.
+    struct Branch
+    {
+        TextTree *tree;
+        std::vector<TextTreeNode *> children; // in order
+        std::vector<TextTreeNode *> waiting;  // deleted ones among them (see Deleted)
+        qsizetype waitingLeft = 0;            // the waiting ones not deleted
+        qsizetype queued = -1;                // the place in the tree's queue, -1 for none
+    };
+
+    TextTreeNode(TextTreeNode *parent, const QString &text, quint32 id)
+        : m_parent(parent), m_text(text), m_id(id)
+    {
+    }
+    TextTree *tree() const;
+
     TextTreeNode *m_parent; // the tree's hidden root for the top level; nullptr for the root
     QString m_text;
-    QString m_key; // the text case-folded, for the order of siblings
-    QIcon m_icon;
-    int m_image = -1;
-    bool m_bold = false;
-    bool m_leaf = false;         // never gets children
-    bool m_waiting = false;      // not yet among its parent's children
-    bool m_queued = false;       // has children waiting, and is in the tree's queue for them
-    bool m_expandOnJoin = false; // is expanded once it has joined
-    std::vector<TextTreeNode *> m_children; // in order
-    std::vector<TextTreeNode *> m_waitingChildren;
-    TextTreeNode *m_sameText = nullptr; // the next node with the same text
+    std::unique_ptr<Branch> m_branch;
+    quint16 m_look = 0; // the tree's table of looks: picture and icon
+    quint8 m_flags = 0;
+    quint32 m_id; // the node's place in the tree's blocks, its number in the text index
 };
 
 // A tree view of text nodes kept in the order of their texts (ignoring case first, as the
@@ -81,10 +103,12 @@ public:
     explicit TextTree(QWidget *parent = nullptr);
     ~TextTree() override;
 
-    // A new node under parent (nullptr: the top level).
+    // A new node under parent (nullptr: the top level). The text is kept as given (shared).
     TextTreeNode *addNode(TextTreeNode *parent, const QString &text, const Look &look);
+    TextTreeNode *addNode(TextTreeNode *parent, const HashedText &text, const Look &look);
     // The same when no node has the text yet; nullptr (and nothing added) otherwise.
     TextTreeNode *addNodeIfTextNew(TextTreeNode *parent, const QString &text, const Look &look);
+    TextTreeNode *addNodeIfTextNew(TextTreeNode *parent, const HashedText &text, const Look &look);
     // Takes the node out of the tree and deletes it with everything below it.
     void deleteNode(TextTreeNode *node);
     void clear();
@@ -93,14 +117,13 @@ public:
     QList<TextTreeNode *> nodes(const QString &text) const;
     // One node with this text, the start of a walk over all of them through
     // TextTreeNode::nextWithSameText; nullptr for none. Allocates nothing.
-    TextTreeNode *firstWithText(const QString &text) const { return m_byText.value(text); }
+    TextTreeNode *firstWithText(const QString &text) const;
+    TextTreeNode *firstWithText(const HashedText &text) const;
+    TextTreeNode *firstWithText(const SplitText &text) const;
     // The first node with this text in the tree's order (depth first, top to bottom), of those
     // accept takes when it is given.
     TextTreeNode *first(const QString &text,
                         const std::function<bool(const TextTreeNode *)> &accept = {});
-
-    // Room in the index for this many more texts, ahead of a burst of new nodes.
-    void reserveTexts(qsizetype more);
 
     // Shows the node bold or not.
     void setBold(TextTreeNode *node, bool bold);
@@ -109,7 +132,11 @@ public:
     void settle();
 
     // No node at all, waiting ones included; does not settle.
-    bool isEmpty() const;
+    bool isEmpty() const { return m_byText.isEmpty(); }
+    // A number that changes whenever a node goes or a node that may have nodes below it comes:
+    // a look-up of such a node (a room) stays good while the number stays (players' nodes
+    // come and go without changing it).
+    quint64 branchChanges() const { return m_branchChanges; }
     int topLevelItemCount() const;
     TextTreeNode *topLevelItem(int row) const;
 
@@ -137,6 +164,13 @@ private:
     friend class TextTreeNode;
     friend class TextTreeModel;
 
+    struct LookEntry
+    {
+        int image = -1;
+        QIcon icon;
+        quint32 uses = 0;
+    };
+
     static bool nodeLess(const TextTreeNode *left, const TextTreeNode *right);
     int rowOf(const TextTreeNode *node) const;
     bool isJoined(const TextTreeNode *node) const;
@@ -144,18 +178,40 @@ private:
     // Joins the waiting nodes below parents that show them (all: below every parent).
     void settle(bool all);
     bool showsChildren(TextTreeNode *parent) const;
-    void destroy(TextTreeNode *node);
-    void enterText(TextTreeNode *node);
-    TextTreeNode *makeNode(TextTreeNode *parent, const QString &text, const Look &look);
-    void leaveText(TextTreeNode *node);
+    TextTreeNode::Branch &branchOf(TextTreeNode *node);
+    void queue(TextTreeNode *parent);
+    void unqueue(TextTreeNode *parent);
+    TextTreeNode *makeNode(TextTreeNode *parent, const QString &text, const Look &look,
+                           size_t hash);
+    // Deletes the node and everything below it, index entries included; with everything,
+    // the caller empties the index and the lists itself (the whole tree goes).
+    void destroy(TextTreeNode *node, bool everything = false);
+    // Gives a node's place in the blocks back (the node is out of every list).
+    void free(TextTreeNode *node);
+    void *slotAt(quint32 id) const;
+    TextTreeNode *nodeAt(quint32 id) const;
+    quint16 lookOf(const Look &look);
+    void releaseLook(quint16 look);
     QList<int> pathOf(const TextTreeNode *node) const;
+    // Calls visit(node) for every node with exactly the text.
+    template <typename Visit> void forEachWithText(const QString &text, Visit &&visit) const;
     void schedule();
 
     TextTreeModel *m_model;
     TextTreeNode *m_root;
-    TextIndex<TextTreeNode *> m_byText; // the first of a chain through m_sameText
-    std::vector<TextTreeNode *> m_queue;     // parents with waiting children
-    std::vector<TextTreeNode *> m_toExpand;  // waiting nodes to expand when they join
+    // Nodes live in blocks of blockSize, numbered across them; free numbers are reused.
+    static constexpr quint32 blockSize = 512;
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::vector<quint32> m_freeIds;
+    TextIdIndex m_byText;
+    std::vector<LookEntry> m_looks; // 0: no picture, no icon
+    QHash<QPair<int, qint64>, quint16> m_lookIndex;
+    std::vector<quint16> m_freeLooks;
+    quint16 m_lastLook = 0; // the look given last, and its key
+    QPair<int, qint64> m_lastLookKey;
+    std::vector<TextTreeNode *> m_queue;    // parents with waiting children (nullptr: gone)
+    std::vector<TextTreeNode *> m_toExpand; // joined nodes to expand (nullptr: gone)
+    quint64 m_branchChanges = 0;
     bool m_settleScheduled = false;
     bool m_settling = false;
 };

@@ -115,6 +115,12 @@ void TQuarnConnection::handleBuffer()
             m_receiveBuffer.remove(0, m_consumed);
             m_consumed = 0;
         }
+        // Buffers grown by one long line (a room join of a whole server) are not kept for the
+        // short lines after it.
+        if (m_receiveBuffer.isEmpty() && m_receiveBuffer.capacity() > 65536)
+            m_receiveBuffer = QByteArray();
+        if (m_lineBuffers.front().capacity() > 65536)
+            m_lineBuffers.front() = QByteArray();
         if (m_receiveBuffer.size() > MaxLineLength && !m_receiveBuffer.contains('\n'))
             protocolError();
     }

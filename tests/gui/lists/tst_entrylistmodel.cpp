@@ -20,6 +20,8 @@ private slots:
     void batchMatchesSingleChanges();
     void batchHidesChangesUntilItEnds();
     void viewKeepsRowNumbers();
+    void entriesInPartsShareTheName();
+    void manyRemovalsKeepTheRest();
 };
 
 void TestEntryListModel::sortedWithoutRegardToCase()
@@ -89,9 +91,10 @@ void TestEntryListModel::firstRowsStayOnTop()
 
 namespace {
 // Applies one operation chosen by the generator to the model, as the player lists do: a
-// record replaces the player's row, so a name is listed once. The same seed gives the same
+// record replaces the player's row, so a name is listed once; with parts, the entry goes in as
+// the player lists hand it over, the name and what follows it. The same seed gives the same
 // operations on any model holding the same entries.
-void randomStep(EntryListModel &model, QRandomGenerator &random, int names)
+void randomStep(EntryListModel &model, QRandomGenerator &random, int names, bool parts = false)
 {
     const QString name = QStringLiteral("p%1").arg(random.bounded(names));
     const QString cased = random.bounded(4) == 0 ? name.toUpper() : name;
@@ -102,6 +105,8 @@ void randomStep(EntryListModel &model, QRandomGenerator &random, int names)
     model.remove(cased);
     if (kind == 0)
         model.insertFirst(entry); // a waiting message's sender goes on top
+    else if (kind > 3 && parts)
+        model.addPartsIfAbsent(HashedText(cased), QStringView(entry).sliced(cased.size()));
     else if (kind > 3)
         model.add(entry);
 }
@@ -112,10 +117,13 @@ void TestEntryListModel::batchMatchesSingleChanges_data()
     QTest::addColumn<int>("seed");
     QTest::addColumn<int>("names");
     QTest::addColumn<bool>("clearInside");
-    QTest::newRow("few names, many repeats") << 1 << 8 << false;
-    QTest::newRow("many names") << 2 << 400 << false;
-    QTest::newRow("cleared inside the batch") << 3 << 40 << true;
-    QTest::newRow("another mix") << 4 << 60 << false;
+    QTest::addColumn<bool>("parts");
+    QTest::newRow("few names, many repeats") << 1 << 8 << false << false;
+    QTest::newRow("many names") << 2 << 400 << false << false;
+    QTest::newRow("cleared inside the batch") << 3 << 40 << true << false;
+    QTest::newRow("another mix") << 4 << 60 << false << false;
+    QTest::newRow("in parts, many names") << 5 << 400 << false << true;
+    QTest::newRow("in parts, cleared inside") << 6 << 40 << true << true;
 }
 
 void TestEntryListModel::batchMatchesSingleChanges()
@@ -123,6 +131,7 @@ void TestEntryListModel::batchMatchesSingleChanges()
     QFETCH(int, seed);
     QFETCH(int, names);
     QFETCH(bool, clearInside);
+    QFETCH(bool, parts);
     EntryListModel single(Rule::PlayerName);
     EntryListModel batched(Rule::PlayerName);
     QAbstractItemModelTester singleTester(&single,
@@ -134,7 +143,7 @@ void TestEntryListModel::batchMatchesSingleChanges()
     // Some rows before the batch, first rows among them.
     for (int i = 0; i < 300; ++i) {
         randomStep(single, first, names);
-        randomStep(batched, second, names);
+        randomStep(batched, second, names, parts);
     }
     QCOMPARE(batched.entries(), single.entries());
 
@@ -145,7 +154,7 @@ void TestEntryListModel::batchMatchesSingleChanges()
             batched.clear();
         }
         randomStep(single, first, names);
-        randomStep(batched, second, names);
+        randomStep(batched, second, names, parts);
         QCOMPARE(batched.count(), single.count());
         if (i % 97 == 0) {
             const QString probe = QStringLiteral("p%1").arg(i % names);
@@ -222,6 +231,66 @@ void TestEntryListModel::viewKeepsRowNumbers()
     QVERIFY(view.selectionModel()->isSelected(view.currentIndex()));
     QCOMPARE(view.verticalScrollBar()->value(), 8);
     QCOMPARE(view.indexAt(QPoint(2, 2)).row(), 8);
+}
+
+void TestEntryListModel::entriesInPartsShareTheName()
+{
+    // A player's name is kept once: the list holds the caller's text, and hands back the parts
+    // of the entry already listed instead of adding a second.
+    EntryListModel model(Rule::PlayerName);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QString name = QString::fromLatin1("amy");
+    QVERIFY(model.addPartsIfAbsent(HashedText(name), u":3:Room A:[]").head.isNull());
+    const SplitText parts = model.findParts("amy");
+    QCOMPARE(parts.head.data(), name.constData());
+    QCOMPARE(parts.tail, u":3:Room A:[]");
+    QCOMPARE(model.find("amy"), QString("amy:3:Room A:[]"));
+    const SplitText again = model.addPartsIfAbsent(HashedText(QString("amy")), u":4:B:[]");
+    QCOMPARE(again.toString(), QString("amy:3:Room A:[]"));
+    QCOMPARE(model.count(), 1);
+    // Many entries with the same rest keep one copy of it.
+    model.addParts(QString("bob"), u":3:Room A:[]");
+    QCOMPARE(model.findParts("bob").tail.data(), model.findParts("amy").tail.data());
+    // A name with a ":" of its own is found by the whole name, as the lists file it.
+    model.addParts(QString("c:d"), u":1:R:[]");
+    QCOMPARE(model.find("c:d"), QString("c:d:1:R:[]"));
+    QCOMPARE(model.entries(), QStringList({"amy:3:Room A:[]", "bob:3:Room A:[]", "c:d:1:R:[]"}));
+    // Whole entries without regard to case take parts joined.
+    EntryListModel friends(Rule::WholeEntryIgnoringCase);
+    friends.addParts(QString("0"), u"Amy");
+    QVERIFY(friends.contains("0AMY"));
+    QCOMPARE(friends.entries(), QStringList({"0Amy"}));
+}
+
+void TestEntryListModel::manyRemovalsKeepTheRest()
+{
+    // Most of a large list leaves one by one (players disconnecting): the list packs what is
+    // left, and every row, look-up and later change still agrees. (The model tester comes in
+    // after the removals: it would walk every row at each of them.)
+    EntryListModel model(Rule::PlayerName);
+    QStringList entries;
+    for (int i = 0; i < 3000; ++i)
+        entries << QStringLiteral("p%1:%2:Room:").arg(i, 4, 10, QChar(u'0')).arg(i % 7);
+    model.addEntries(entries);
+    model.insertFirst("sender:1:Room:");
+    QStringList kept;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 8 == 3)
+            kept << entries.at(i);
+        else
+            QVERIFY(model.remove(QStringLiteral("p%1").arg(i, 4, 10, QChar(u'0'))));
+    }
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.entries(), QStringList{"sender:1:Room:"} + kept);
+    QCOMPARE(model.count(), kept.size() + 1);
+    QCOMPARE(model.rowOf("p0011"), 2);
+    QCOMPARE(model.rowOf("sender"), 0);
+    QVERIFY(!model.contains("p0012"));
+    QCOMPARE(model.find("p2995"), QString("p2995:6:Room:"));
+    model.add("p0012:9:Room:");
+    QCOMPARE(model.rowOf("p0012"), 3);
+    QVERIFY(model.remove("sender"));
+    QCOMPARE(model.entryAt(0), QString("p0003:3:Room:"));
 }
 
 QTEST_MAIN(TestEntryListModel)

@@ -81,6 +81,7 @@ private slots:
     void pressingAndPlayerMenu_data();
     void pressingAndPlayerMenu();
     void roomJoinIsOneBatch();
+    void recordsAgainKeepTheirRows();
 
 private:
     std::unique_ptr<ScriptedWorld> m_world;
@@ -515,6 +516,61 @@ void TestPlayerLists::roomJoinIsOneBatch()
     QVERIFY(s.send("ADDGUEST|aaa+1+Room A+"));
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(ui.lbnames->entries()->entryAt(0), QString("aaa:1:Room A:"));
+}
+
+void TestPlayerLists::recordsAgainKeepTheirRows()
+{
+    LoggedInWindow s(m_world->server);
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    QVERIFY(s.logIn("me"));
+    QAbstractItemModelTester online(ui.lbnames->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester room(ui.listbox_gameroom->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester rooms(ui.lbsubjects->model(),
+                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(s.send("GAMES|game:Word:Glimmix:2.1.4:/g.exe/r/game:Word:Tullop:1.3.0:/t.exe"));
+    // A player listed twice in one join is listed once, as the last record says.
+    QVERIFY(s.send("JOINSUBJECT|Glimmix|me+1+Glimmix+|amy+2+Tullop+|bob+3+Glimmix+|"
+                   "amy+4+Glimmix+amy - Glimmix"));
+    QCOMPARE(ui.lbnames->entries()->entries(),
+             QStringList({"amy:4:Glimmix:", "bob:3:Glimmix:", "me:1:Glimmix:"}));
+    QCOMPARE(ui.listbox_gameroom->entries()->entries(),
+             QStringList({"amy:4:Glimmix:[amy - Glimmix]", "bob:3:Glimmix:[]", "me:1:Glimmix:[]"}));
+    QCOMPARE(ui.lbsubjects->nodes("amy").size(), 1);
+    TextTreeNode *amy = s.lobby.roomsTree().FindSubjectTreeNode("amy");
+    QCOMPARE(amy->parent()->text(0), QString("Glimmix"));
+    // The name is one text, kept by both lists and both trees.
+    const QChar *name = ui.lbnames->entries()->findParts("amy").head.data();
+    QCOMPARE(ui.listbox_gameroom->entries()->findParts("amy").head.data(), name);
+    QCOMPARE(amy->text().constData(), name);
+    QCOMPARE(s.lobby.roomsTree().FindGameSubjectTreeNode("amy")->text().constData(), name);
+
+    // The same record again changes nothing: no row moves, the selection stays.
+    s.lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.lobby));
+    ui.lbnames->setCurrentIndex(ui.lbnames->model()->index(1, 0));
+    QSignalSpy reset(ui.lbnames->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(ui.lbnames->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(ui.lbnames->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy roomRemoved(ui.listbox_gameroom->model(), &QAbstractItemModel::rowsRemoved);
+    QVERIFY(s.send("ADDGUEST|bob+3+Glimmix+"));
+    QCOMPARE(reset.count() + inserted.count() + removed.count() + roomRemoved.count(), 0);
+    QCOMPARE(ui.lbnames->currentIndex().row(), 1);
+    QCOMPARE(ui.lbsubjects->nodes("bob").size(), 1);
+    // A row moved to the top (a private message came) goes back into the order with the
+    // player's next record, the same or not.
+    s.lobby.playerLists().movetotop("me");
+    QCOMPARE(ui.lbnames->entries()->entryAt(0), QString("me:1:Glimmix:"));
+    QCOMPARE(ui.listbox_gameroom->entries()->entryAt(0), QString("me:1:Glimmix:[]"));
+    QVERIFY(s.send("ADDGUEST|me+1+Glimmix+"));
+    QCOMPARE(ui.lbnames->entries()->entries(),
+             QStringList({"amy:4:Glimmix:", "bob:3:Glimmix:", "me:1:Glimmix:"}));
+    QCOMPARE(ui.listbox_gameroom->entries()->entryAt(2), QString("me:1:Glimmix:[]"));
+    // A changed record replaces the row.
+    QVERIFY(s.send("ADDGUEST|bob+5+Glimmix+"));
+    QCOMPARE(ui.lbnames->entries()->find("bob"), QString("bob:5:Glimmix:"));
+    QCOMPARE(ui.listbox_gameroom->entries()->find("bob"), QString("bob:5:Glimmix:[]"));
 }
 
 QTEST_MAIN(TestPlayerLists)

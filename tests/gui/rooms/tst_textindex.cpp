@@ -1,11 +1,43 @@
-// The hash index of texts behind the player lists and the trees: every change checked against
-// QHash, on a key set small enough that probe runs wrap around and deletions shift slots back.
+// The hash indexes of texts behind the player lists and the trees: every change checked against
+// QHash, on a key set small enough that probe runs wrap around and deletions shift slots back;
+// and the comparing and sorting without regard to case that the lists and trees share, checked
+// against QString's own.
 #include "TextIndex.h"
 
 #include <QHash>
-#include <QSet>
+#include <QMultiHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+// Texts made of pieces chosen to meet folding's corners: ASCII in both cases, Latin-1 and
+// Greek letters with case, the Kelvin sign (which folds to ASCII "k"), letters outside the
+// BMP with case (surrogate pairs), a lone surrogate, the ":" that ends a player's name, digits.
+QString randomText(QRandomGenerator &random, int maxPieces)
+{
+    static const QStringList pieces{"a",      "A",      "b",  "B",      "player", "PLAYER",
+                                    ":",      "1",      "12", "\u00e9", "\u00c9", "\u03a3",
+                                    "\u03c3", "\u212a", "k",  "K",      " "};
+    static const QStringList wide{QString::fromUcs4(U"\U00010400"), // DESERET CAPITAL LONG I
+                                  QString::fromUcs4(U"\U00010428"), // its small letter
+                                  QString(QChar(0xD801)), QString(QChar(0xDC00))};
+    QString text;
+    const int count = random.bounded(maxPieces + 1);
+    for (int i = 0; i < count; ++i)
+        text += random.bounded(8) == 0 ? wide.at(random.bounded(int(wide.size())))
+                                       : pieces.at(random.bounded(int(pieces.size())));
+    return text;
+}
+
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+} // namespace
 
 class TestTextIndex : public QObject
 {
@@ -16,6 +48,10 @@ private slots:
     void insertTellsWhetherItMade();
     void reserveKeepsEntries();
     void hashSeparatesLikeTexts();
+    void foldingComparesAsQtDoes();
+    void idIndexBehavesLikeAMultiHash();
+    void keySortMatchesAStableSort_data();
+    void keySortMatchesAStableSort();
 };
 
 void TestTextIndex::behavesLikeAHash_data()
@@ -124,6 +160,158 @@ void TestTextIndex::hashSeparatesLikeTexts()
         deterministic.insert(textHash(text));
     QHashSeed::resetRandomGlobalSeed();
     QCOMPARE(deterministic.size(), texts.size());
+}
+
+void TestTextIndex::foldingComparesAsQtDoes()
+{
+    // Texts compared whole or split anywhere into a name and its rest order as QString does
+    // without regard to case, and texts that compare equal hash alike; split or not, a text
+    // hashes and compares exactly as itself.
+    QRandomGenerator random(2024);
+    for (int step = 0; step < 20000; ++step) {
+        const QString left = randomText(random, 6);
+        // Often a case variant or an extension of the left text, so that equal texts and
+        // shared prefixes come up.
+        QString right;
+        switch (random.bounded(3)) {
+        case 0:
+            right = left.toUpper();
+            break;
+        case 1:
+            right = left + randomText(random, 2);
+            break;
+        default:
+            right = randomText(random, 6);
+        }
+        const int expected = sign(QString::compare(left, right, Qt::CaseInsensitive));
+        const qsizetype leftCut = random.bounded(int(left.size()) + 1);
+        const qsizetype rightCut = random.bounded(int(right.size()) + 1);
+        const SplitText a{QStringView(left).first(leftCut), QStringView(left).sliced(leftCut)};
+        const SplitText b{QStringView(right).first(rightCut), QStringView(right).sliced(rightCut)};
+        QCOMPARE(sign(compareIgnoringCase(a, b)), expected);
+        QCOMPARE(sign(compareIgnoringCase({left, {}}, {right, {}})), expected);
+        if (expected == 0)
+            QCOMPARE(textHashIgnoringCase(left), textHashIgnoringCase(right));
+        QCOMPARE(a.toString(), left);
+        QCOMPARE(textHash(a), textHash(left));
+        QVERIFY(sameText(left, a));
+        QCOMPARE(sameText(right, a), right == left);
+    }
+    QVERIFY(textHashIgnoringCase(QStringLiteral("Player1")) !=
+            textHashIgnoringCase(QStringLiteral("Player2")));
+}
+
+void TestTextIndex::idIndexBehavesLikeAMultiHash()
+{
+    // Items numbered by the test, several under one text; the index keeps only numbers and
+    // asks for the texts.
+    QRandomGenerator random(99);
+    QList<QString> textOf;
+    QMultiHash<QString, quint32> expected;
+    TextIdIndex index;
+    auto itemsWith = [&](const QString &text) {
+        QList<quint32> found;
+        const auto matches = [&](quint32 id) { return textOf.at(id) == text; };
+        for (quint32 id = index.find(textHash(text), matches); id != TextIdIndex::none;
+             id = index.find(textHash(text), matches, id))
+            found << id;
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (int step = 0; step < 30000; ++step) {
+        const QString text = QStringLiteral("n%1").arg(random.bounded(400));
+        if (random.bounded(3) != 0) {
+            const auto id = quint32(textOf.size());
+            textOf << text;
+            index.insert(textHash(text), id);
+            expected.insert(text, id);
+        } else {
+            QList<quint32> ids = expected.values(text);
+            if (ids.isEmpty()) {
+                QVERIFY(!index.erase(textHash(text), 12345));
+                continue;
+            }
+            const quint32 id = ids.at(random.bounded(int(ids.size())));
+            QVERIFY(index.erase(textHash(text), id));
+            QVERIFY(!index.erase(textHash(text), id));
+            expected.remove(text, id);
+        }
+        QCOMPARE(index.size(), expected.size());
+        if (step % 7 == 0) {
+            QList<quint32> want = expected.values(text);
+            std::sort(want.begin(), want.end());
+            QCOMPARE(itemsWith(text), want);
+        }
+        if (step == 20000)
+            index.squeeze();
+    }
+    for (const QString &text : expected.uniqueKeys()) {
+        QList<quint32> want = expected.values(text);
+        std::sort(want.begin(), want.end());
+        QCOMPARE(itemsWith(text), want);
+    }
+    // New numbers for every item, as after packing.
+    index.renumber([](quint32 id) { return id + 1000000; });
+    const QString some = expected.uniqueKeys().constFirst();
+    const quint32 any = index.find(textHash(some), [&](quint32 id) {
+        return id >= 1000000 && textOf.at(id - 1000000) == some;
+    });
+    QVERIFY(any != TextIdIndex::none);
+    index.clear();
+    QVERIFY(index.isEmpty());
+    QCOMPARE(index.find(textHash(some), [](quint32) { return true; }), TextIdIndex::none);
+}
+
+void TestTextIndex::keySortMatchesAStableSort_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("few, sorted by comparisons alone") << 40 << "";
+    QTest::newRow("many sharing a prefix") << 3000 << "player";
+    QTest::newRow("many sharing a wide prefix") << 3000 << QString::fromUcs4(U"\U00010400x");
+    QTest::newRow("many, little shared") << 5000 << "";
+}
+
+void TestTextIndex::keySortMatchesAStableSort()
+{
+    // The order, and the order of texts equal without regard to case, as a stable sort with
+    // QString's comparison gives them.
+    QFETCH(int, count);
+    QFETCH(QString, prefix);
+    QRandomGenerator random(count);
+    struct Item
+    {
+        FoldedSortKeys::Key key;
+        int at;
+    };
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        QString text = prefix + randomText(random, 5);
+        if (random.bounded(5) == 0)
+            text = text.toUpper(); // equal ranks, kept in the order they came
+        if (random.bounded(9) == 0 && !texts.isEmpty())
+            text = texts.at(random.bounded(int(texts.size()))); // repeats
+        texts << text;
+    }
+    const FoldedSortKeys keys(texts.size(), [&texts](qsizetype i) {
+        return SplitText{texts.at(i), {}};
+    });
+    QVERIFY(keys.shared() >= (prefix.isEmpty() ? 0 : 1));
+    std::vector<Item> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back({keys.key({texts.at(i), {}}), i});
+    sortByFoldedKeys(items, [&](const Item &a, const Item &b) {
+        return compareIgnoringCase({texts.at(a.at), {}}, {texts.at(b.at), {}}, keys.shared()) < 0;
+    });
+    QList<int> expected(count);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&texts](int a, int b) {
+        return QString::compare(texts.at(a), texts.at(b), Qt::CaseInsensitive) < 0;
+    });
+    QList<int> sorted;
+    for (const Item &item : items)
+        sorted << item.at;
+    QCOMPARE(sorted, expected);
 }
 
 QTEST_MAIN(TestTextIndex)

@@ -34,6 +34,7 @@ private slots:
     void viewStateSurvivesBigMerges();
     void collapsedParentsWaitUntilExpanded();
     void deletingWaitingAndJoinedNodes();
+    void nodesMovingAwayWhileTheyWait();
     void firstFollowsTheTreeOrder();
     void clearWithNodesWaiting();
     void randomChangesKeepTheModelWhole();
@@ -204,6 +205,54 @@ void TestTextTree::deletingWaitingAndJoinedNodes()
     QVERIFY(tree.nodes("dan").isEmpty());
     tree.settle();
     QCOMPARE(tree.model()->rowCount(), 0);
+}
+
+void TestTextTree::nodesMovingAwayWhileTheyWait()
+{
+    // A room join listing every player twice, first below one parent and then below another:
+    // each first node goes while it waits. The first parent is left with nothing to open, the
+    // second gets them all, with their pictures. (No model tester: it fetches below parents.)
+    TextTree tree;
+    TextTreeNode *first = tree.addNode(nullptr, "First", plain());
+    TextTreeNode *second = tree.addNode(nullptr, "Second", plain());
+    tree.settle();
+    QPixmap pixmap(8, 8);
+    pixmap.fill(Qt::red);
+    const QIcon icon(pixmap);
+    const TextTree::Look player{1, icon, false, true};
+    QStringList names;
+    for (int i = 0; i < 1000; ++i) {
+        names << QStringLiteral("p%1").arg(i * 7 % 1000);
+        tree.addNode(first, names.last(), player);
+    }
+    for (const QString &name : std::as_const(names)) {
+        for (TextTreeNode *node = tree.firstWithText(name); node; node = node->nextWithSameText()) {
+            if (node->parent() == first) {
+                tree.deleteNode(node);
+                break;
+            }
+        }
+        tree.addNode(second, name, player);
+    }
+    QCOMPARE(tree.nodes("p1").size(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!tree.model()->hasChildren(tree.indexOf(first)));
+    QVERIFY(!tree.model()->canFetchMore(tree.indexOf(first)));
+    QCOMPARE(tree.model()->rowCount(tree.indexOf(second)), 1);
+    QVERIFY(tree.model()->canFetchMore(tree.indexOf(second)));
+    tree.expandItem(second);
+    QCOMPARE(second->childCount(), 1000);
+    QCOMPARE(first->childCount(), 0);
+    std::sort(names.begin(), names.end(), TextTree::textLess);
+    QCOMPARE(childTexts(tree.model(), tree.indexOf(second)), names);
+    const QModelIndex some = tree.indexOf(tree.first("p7"));
+    QCOMPARE(some.parent(), tree.indexOf(second));
+    QCOMPARE(some.data(TextTree::ImageRole).toInt(), 1);
+    QCOMPARE(some.data(Qt::DecorationRole).value<QIcon>().cacheKey(), icon.cacheKey());
+    QVERIFY(tree.model()->flags(some) & Qt::ItemNeverHasChildren);
+    QCOMPARE(tree.first("p7")->image(), 1);
+    QCOMPARE(first->image(), -1);
+    QVERIFY(!tree.indexOf(first).data(Qt::DecorationRole).isValid());
 }
 
 void TestTextTree::firstFollowsTheTreeOrder()
