@@ -289,7 +289,7 @@ void TestPackaging::packageFields()
     QVERIFY(field("Maintainer").contains(QRegularExpression(QStringLiteral(R"(^.+ <.+@.+>$)"))));
     QVERIFY(!field("Description").isEmpty());
 
-    // What a clean machine needs to run the programs, as dpkg-shlibdeps found it.
+    // What a clean machine needs to run the programs: what dpkg-shlibdeps found, and libcurl.
     const QString depends = field("Depends");
     const char *libraries[] = {"libqt6widgets6", "libqt6network6", "libsodium\\d+",
                                "libcurl(4|3-gnutls)"};

@@ -1,14 +1,13 @@
 #include "HttpDownload.h"
 
+#include "CurlLibrary.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -26,13 +25,6 @@ constexpr long maxRedirects = 5;
 // At most about twenty progress reports a second reach the owner's thread, plus the last.
 constexpr auto progressInterval = std::chrono::milliseconds(50);
 
-void initCurl()
-{
-    // Not safe to race with other threads using libcurl, so done once before any worker runs.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 struct HttpDownload::Worker
@@ -41,6 +33,7 @@ struct HttpDownload::Worker
     // starts, dropped by the owner once the thread is joined.
     struct Transfer
     {
+        const CurlLibrary *api = nullptr; // null: libcurl could not be loaded (see error)
         CURL *curl = nullptr;
         QByteArray url;
         QString host;
@@ -88,11 +81,12 @@ struct HttpDownload::Worker
 
 bool HttpDownload::Worker::launch(const QUrl &url, std::unique_ptr<QFile> file, qint64 maxBytes)
 {
-    initCurl();
     body.clear();
     status = 0;
     abortRequested = false;
     transfer = std::make_unique<Transfer>();
+    // Loaded here, on the owner's thread, before any worker runs.
+    transfer->api = curlLibrary(&transfer->error);
     transfer->url = url.toEncoded();
     transfer->host = url.host();
     transfer->file = std::move(file);
@@ -105,47 +99,53 @@ bool HttpDownload::Worker::launch(const QUrl &url, std::unique_ptr<QFile> file, 
 void HttpDownload::Worker::run()
 {
     Transfer &t = *transfer;
+    if (!t.api) {
+        t.outcome = Outcome::Failed;
+        post([this] { finish(); });
+        return;
+    }
+    const CurlLibrary &api = *t.api;
     CURLcode result = CURLE_FAILED_INIT;
-    CURL *curl = curl_easy_init();
-    curl_slist *headers = curl_slist_append(nullptr, acceptHeader);
+    CURL *curl = api.easy_init();
+    curl_slist *headers = api.slist_append(nullptr, acceptHeader);
     t.curl = curl;
     if (curl && headers) {
-        curl_easy_setopt(curl, CURLOPT_URL, t.url.constData());
-        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        api.easy_setopt(curl, CURLOPT_URL, t.url.constData());
+        api.easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+        api.easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
+        api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         // Straight to the server: an empty proxy also overrides the proxy variables of the
         // environment.
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        api.easy_setopt(curl, CURLOPT_PROXY, "");
+        api.easy_setopt(curl, CURLOPT_NOPROXY, "*");
 #if LIBCURL_VERSION_NUM >= 0x075500
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        api.easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maxRedirects);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+        api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        api.easy_setopt(curl, CURLOPT_MAXREDIRS, maxRedirects);
+        api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+        api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
+        api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
         // Timeouts by signal would hit whichever thread the process happens to run.
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Worker::onHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Worker::onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Worker::onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        result = curl_easy_perform(curl);
+        api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Worker::onHeader);
+        api.easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Worker::onBody);
+        api.easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Worker::onProgress);
+        api.easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        result = api.easy_perform(curl);
         long code = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         t.status = int(code);
         if (t.total < 0) {
             curl_off_t length = -1;
-            curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            api.easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             t.total = length >= 0 ? qint64(length) : -1;
         }
     }
@@ -172,9 +172,9 @@ void HttpDownload::Worker::run()
         t.outcome = Outcome::Failed;
         t.error = failureText(result, curl);
     }
-    curl_slist_free_all(headers);
+    api.slist_free_all(headers);
     if (curl)
-        curl_easy_cleanup(curl);
+        api.easy_cleanup(curl);
     t.curl = nullptr;
     post([this] { finish(); });
 }
@@ -194,7 +194,7 @@ QString HttpDownload::Worker::failureText(CURLcode result, CURL *curl) const
     case CURLE_OPERATION_TIMEDOUT: {
         curl_off_t connectTime = 0;
         if (curl)
-            curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+            t.api->easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
         return connectTime > 0
                    ? HttpDownload::tr("The server %1 stopped answering.").arg(t.host)
                    : HttpDownload::tr("The server %1 could not be reached.").arg(t.host);
@@ -222,7 +222,7 @@ QString HttpDownload::Worker::failureText(CURLcode result, CURL *curl) const
         return HttpDownload::tr("The secure connection to %1 could not be set up.").arg(t.host);
     default:
         return HttpDownload::tr("The download failed: %1.")
-            .arg(QString::fromUtf8(curl_easy_strerror(result)));
+            .arg(QString::fromUtf8(t.api->easy_strerror(result)));
     }
 }
 
@@ -270,7 +270,7 @@ size_t HttpDownload::Worker::onBody(char *data, size_t size, size_t count, void 
         return 0;
     if (t.received == 0) {
         curl_off_t length = -1;
-        curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        t.api->easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         t.total = length >= 0 ? qint64(length) : -1;
         if (!t.file && t.total > t.maxBytes) {
             t.storeError = HttpDownload::tr("The download is larger than expected.");

@@ -1,5 +1,18 @@
 // Downloads over HTTP that run to their end: success, progress, and the ways they fail.
+#include "CurlLibrary.h"
 #include "HttpServerFixture.h"
+
+#include <QFile>
+
+namespace {
+
+bool curlIsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl");
+}
+
+} // namespace
 
 class TestHttpDownload : public HttpServerFixture
 {
@@ -9,6 +22,9 @@ private slots:
     void cleanupTestCase() { cleanupFixture(); }
     void init() { initEach(); }
 
+    // First: no transfer has run yet in this process.
+    void libcurlIsOpenedByTheFirstTransfer();
+    void aMissingLibcurlIsNamed();
     void succeeds_data();
     void succeeds();
     void progressIsThrottled();
@@ -17,6 +33,29 @@ private slots:
     void failures_data();
     void failures();
 };
+
+void TestHttpDownload::libcurlIsOpenedByTheFirstTransfer()
+{
+    QVERIFY(!curlIsLoaded());
+    server->route("/first", makeReply("200 OK", "hello", true, 0, 0));
+    HttpDownload download;
+    Recorder recorder(download);
+    QVERIFY(download.startToMemory(server->url("/first"), 5));
+    QVERIFY(recorder.waitFinished());
+    QCOMPARE(recorder.outcome, HttpDownload::Outcome::Success);
+    QCOMPARE(download.body(), QByteArray("hello"));
+    QVERIFY(curlIsLoaded());
+}
+
+void TestHttpDownload::aMissingLibcurlIsNamed()
+{
+    QString error;
+    QVERIFY(!openCurlLibrary("libcurl-not-there.so.4", &error));
+    QVERIFY2(error.startsWith(QStringLiteral(
+                 "The download library libcurl-not-there.so.4 could not be loaded: ")),
+             qPrintable(error));
+    QVERIFY(openCurlLibrary(curlLibraryFile, &error));
+}
 
 void TestHttpDownload::succeeds_data()
 {
