@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -63,6 +64,8 @@ AccountStore::AccountStore()
 
 AccountStore::~AccountStore()
 {
+    m_find.reset();
+    m_exists.reset();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -97,17 +100,36 @@ bool AccountStore::open(const QString &path, QString *error)
     return true;
 }
 
+QSqlQuery *AccountStore::lookup(std::unique_ptr<QSqlQuery> &query, const QString &statement)
+{
+    if (!query) {
+        auto prepared = std::make_unique<QSqlQuery>(m_db);
+        if (!prepared->prepare(statement)) {
+            m_lastError = prepared->lastError().text();
+            return nullptr;
+        }
+        query = std::move(prepared);
+    }
+    return query.get();
+}
+
 std::optional<Account> AccountStore::find(const QString &name)
 {
-    QSqlQuery query(m_db);
-    query.prepare(
+    QSqlQuery *found = lookup(
+        m_find,
         QStringLiteral("SELECT %1 FROM accounts WHERE name = ?").arg(QLatin1String(columns)));
-    query.addBindValue(name);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
+    if (found)
+        found->bindValue(0, name);
+    if (!found || !found->exec()) {
+        if (found)
+            m_lastError = found->lastError().text();
         ServerLog::error(QStringLiteral("account lookup failed: ") + m_lastError);
         return std::nullopt;
     }
+    QSqlQuery &query = *found;
+    // The statement is reset once read, so that it holds no read transaction open between
+    // look-ups.
+    const auto done = qScopeGuard([&query] { query.finish(); });
     if (!query.next())
         return std::nullopt;
     Account account;
@@ -140,10 +162,13 @@ std::optional<Account> AccountStore::find(const QString &name)
 
 bool AccountStore::exists(const QString &name)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT 1 FROM accounts WHERE name = ?"));
-    query.addBindValue(name);
-    return query.exec() && query.next();
+    QSqlQuery *query = lookup(m_exists, QStringLiteral("SELECT 1 FROM accounts WHERE name = ?"));
+    if (!query)
+        return false;
+    query->bindValue(0, name);
+    const bool found = query->exec() && query->next();
+    query->finish();
+    return found;
 }
 
 AccountStore::CreateResult AccountStore::create(const Account &account)

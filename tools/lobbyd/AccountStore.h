@@ -6,7 +6,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 // One stored account: the profile as the records carry it, plus what only the server keeps.
 struct Account
@@ -53,7 +56,13 @@ public:
 
 private:
     bool exec(const QString &statement);
+    // A look-up statement, prepared on its first use and kept: every login, profile view and
+    // moderator command looks an account up, and parsing the statement each time cost more
+    // than running it.
+    QSqlQuery *lookup(std::unique_ptr<QSqlQuery> &query, const QString &statement);
     QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_find;
+    std::unique_ptr<QSqlQuery> m_exists;
     QString m_connectionName;
     QString m_lastError;
 };
