@@ -185,8 +185,7 @@ class Listener:
             self.pump()
 
     def pump(self):
-        # Tops the queue up from the burst only while it is short: the burst is made as the
-        # socket takes it.
+        # Tops the queue up from the burst only while it is short.
         while self.burst is not None and len(self.outbuf) < HIGH_WATER:
             piece = next(self.burst, None)
             if piece is None:
@@ -302,8 +301,9 @@ class Listener:
     def start_burst(self):
         kind, n = self.running
         self.rss_before = resident_kb(self.pid)
-        self.burst = chat_burst(n) if kind == "chat" else join_burst(self.nick, n)
-        # The first piece is made and written at once.
+        # The whole burst is made before the clock starts, so that the figure is the
+        # window's work and not this listener's.
+        self.burst = iter(list(chat_burst(n) if kind == "chat" else join_burst(self.nick, n)))
         self.started = time.perf_counter()
         self.pump()
 

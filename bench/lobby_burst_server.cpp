@@ -45,8 +45,7 @@ constexpr char chatText[] = "good game everyone, who wants a rematch? dice at ei
 static_assert(sizeof(chatText) - 1 == 60);
 const char *const colours[] = {"clNavy", "$00336699", "clRed", "clGreen"};
 
-// Pieces of the burst are made as the socket takes them, so a burst of any size holds only a
-// few of them in memory.
+// The burst is made ahead in pieces and written a few at a time, as the socket takes them.
 constexpr qint64 highWater = 4 << 20;
 constexpr int pieceBytes = 64 << 10;
 
@@ -223,6 +222,11 @@ private:
         m_total = n;
         m_join = join;
         m_burstDone = false;
+        // The whole burst is made before the clock starts, so that the figure is the
+        // window's work and not this listener's.
+        m_pieces.clear();
+        for (QByteArray piece; nextPiece(piece); piece.clear())
+            m_pieces.push_back(std::move(piece));
         m_rssBefore = residentKb(m_pid);
         m_clock.start();
         pump();
@@ -269,15 +273,15 @@ private:
         if (m_running.isEmpty() || !m_clock.isValid() || m_pingSent)
             return;
         while (m_client->bytesToWrite() < highWater) {
-            QByteArray piece;
-            if (!nextPiece(piece)) {
+            if (m_pieces.empty()) {
                 m_pingSent = true;
                 sendLine(QStringLiteral("PING|"));
                 m_awaitedPings = 1;
                 m_onAnswer = [this] { answered(); };
                 return;
             }
-            m_client->write(piece);
+            m_client->write(m_pieces.front());
+            m_pieces.pop_front();
         }
     }
 
@@ -327,6 +331,7 @@ private:
     int m_total = 0;
     bool m_join = false;
     bool m_burstDone = false;
+    std::deque<QByteArray> m_pieces; // the burst, made ahead, still to be written
     bool m_pingSent = false;
 };
 
