@@ -351,7 +351,19 @@ void EntryListModel::addEntries(const QStringList &entries)
 
 void EntryListModel::insertFirst(const QString &entry)
 {
-    const quint32 id = make(entry);
+    pinFirst(make(entry));
+}
+
+void EntryListModel::insertFirstParts(const QString &head, QStringView tail)
+{
+    if (m_rule == KeyRule::PlayerName)
+        pinFirst(make(head, tail));
+    else
+        insertFirst(SplitText{head, tail}.toString());
+}
+
+void EntryListModel::pinFirst(quint32 id)
+{
     if (m_batching) {
         m_batchPinned.insert(m_batchPinned.begin(), id);
         m_batchChanged = true;

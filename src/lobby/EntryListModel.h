@@ -88,6 +88,9 @@ public:
     void addEntries(const QStringList &entries);
     // Inserts as the first row, outside the sorted order.
     void insertFirst(const QString &entry);
+    // The same for an entry given as its key's text and the rest (see addParts), so that a
+    // name with a ":" of its own stays whole.
+    void insertFirstParts(const QString &head, QStringView tail);
     // Removes the first entry with that key; false when there is none.
     bool remove(const QString &text);
     void removeRow(int row);
@@ -102,6 +105,7 @@ public:
 
 private:
     static constexpr quint32 none = TextIdIndex::none;
+    void pinFirst(quint32 id);
     // In Entry::tail: the entry was taken out during a batch and waits for its end, when
     // the rows that still show it go.
     static constexpr quint32 goneBit = 0x80000000u;

@@ -219,6 +219,9 @@ void PlayerLists::quarnAddUser(const QString &Text)
     }
     rooms.updatethegameslist(key, m_room);
     rooms.sethostedgame(key, game);
+    // A record with a huge field leaves no huge buffer behind.
+    if (m_tail.capacity() > 4096)
+        m_tail = QString();
     if (hasFriends()) {
         if (friends.friendshownoffline(name))
             friends.markasonline(name);
@@ -345,9 +348,14 @@ void PlayerLists::movetotop(const QString &name)
         const int row = findlbname(name, list);
         if (row < 0)
             continue;
-        const QString entry = list->entries()->entryAt(row);
-        list->entries()->removeRow(row);
-        list->entries()->insertFirst(entry);
+        // Moved as its two parts: the entry's text would be split at the first ":", and a
+        // name holding one would then be filed under a part of it.
+        EntryListModel *entries = list->entries();
+        const SplitText parts = entries->findParts(name);
+        const QString head = parts.head.toString();
+        const QString tail = parts.tail.toString();
+        entries->removeRow(row);
+        entries->insertFirstParts(head, tail);
         list->scrollToTop();
     }
 }

@@ -709,6 +709,16 @@ void TextTree::deleteNode(TextTreeNode *node)
         m_byText.erase(textHash(node->m_text), node->m_id);
         node->m_flags |= TextTreeNode::Deleted;
         --above.waitingLeft;
+        // Below a parent that stays collapsed the waiting nodes may never join: the marked
+        // ones go once they are half of the list, so that players coming and going there
+        // take no more room than those who stay.
+        if (above.waiting.size() >= 64 && qsizetype(above.waiting.size()) > 2 * above.waitingLeft)
+            std::erase_if(above.waiting, [this](TextTreeNode *waiting) {
+                if (!(waiting->m_flags & TextTreeNode::Deleted))
+                    return false;
+                free(waiting);
+                return true;
+            });
         return;
     }
     const int row = rowOf(node);

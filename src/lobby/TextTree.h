@@ -117,6 +117,8 @@ public:
     QList<TextTreeNode *> nodes(const QString &text) const;
     // One node with this text, the start of a walk over all of them through
     // TextTreeNode::nextWithSameText; nullptr for none. Allocates nothing.
+    // The room made for nodes, counted in nodes (the blocks never shrink).
+    qsizetype nodeRoom() const { return qsizetype(m_blocks.size()) * blockSize; }
     TextTreeNode *firstWithText(const QString &text) const;
     TextTreeNode *firstWithText(const HashedText &text) const;
     TextTreeNode *firstWithText(const SplitText &text) const;

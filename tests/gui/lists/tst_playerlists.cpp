@@ -398,6 +398,17 @@ void TestPlayerLists::leavingRoomAndServer()
     QVERIFY(viewLines(ui.mainchat_gameroom).isEmpty());
     QVERIFY(viewLines(ui.listbox_alerts).isEmpty());
     QCOMPARE(ui.label_playerslist->text(), QString("Players Online(2)"));
+
+    // A name with a ":" of its own, moved to the top (a private message came), is still
+    // found by its whole name: it leaves the room and the server and is gone from both.
+    QVERIFY(s.send("ADDGUEST|c:d+3+Room A+"));
+    s.lobby.playerLists().movetotop("c:d");
+    QCOMPARE(ui.lbnames->entries()->entryAt(0), QString("c:d:3:Room A:"));
+    QCOMPARE(ui.listbox_gameroom->entries()->entryAt(0), QString("c:d:3:Room A:[]"));
+    QVERIFY(s.send({"REMOVEGUEST|c:d", "GREMOVEGUEST|c:d"}));
+    QCOMPARE(ui.lbnames->entries()->entries(), QStringList({"bob:2:Room A:", "me:1:Room A:"}));
+    QCOMPARE(ui.listbox_gameroom->entries()->entries(),
+             QStringList({"amy:1:Room A:[]", "me:1:Room A:[]"}));
 }
 
 void TestPlayerLists::pressingAndPlayerMenu_data()

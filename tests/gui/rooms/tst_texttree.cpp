@@ -34,6 +34,7 @@ private slots:
     void viewStateSurvivesBigMerges();
     void collapsedParentsWaitUntilExpanded();
     void deletingWaitingAndJoinedNodes();
+    void comingAndGoingBelowACollapsedParentTakesNoRoom();
     void nodesMovingAwayWhileTheyWait();
     void firstFollowsTheTreeOrder();
     void clearWithNodesWaiting();
@@ -205,6 +206,23 @@ void TestTextTree::deletingWaitingAndJoinedNodes()
     QVERIFY(tree.nodes("dan").isEmpty());
     tree.settle();
     QCOMPARE(tree.model()->rowCount(), 0);
+}
+
+void TestTextTree::comingAndGoingBelowACollapsedParentTakesNoRoom()
+{
+    TextTree tree;
+    TextTreeNode *room = tree.addNode(nullptr, "room", plain());
+    tree.addNode(room, "stays", plain());
+    tree.settle();
+    QVERIFY(!room->isExpanded());
+    QCOMPARE(room->childCount(), 1);
+    // Players arrive in a room nobody opens and leave again, twenty thousand times.
+    for (int i = 0; i < 20000; ++i)
+        tree.deleteNode(tree.addNode(room, QStringLiteral("p%1").arg(i), plain()));
+    QVERIFY2(tree.nodeRoom() <= 2048, qPrintable(QString::number(tree.nodeRoom())));
+    QCOMPARE(tree.nodes("p19999").size(), 0);
+    tree.settle();
+    QCOMPARE(childTexts(tree.model(), tree.indexOf(room)), QStringList{"stays"});
 }
 
 void TestTextTree::nodesMovingAwayWhileTheyWait()
