@@ -1,7 +1,7 @@
 // The lobby as Linux users install it: cmake --install into a temporary root puts the programs,
 // the desktop entry, the AppStream metadata and the hicolor icons where desktops look for them,
 // and the validators accept them; cpack makes the Debian package vidurovu holding exactly those
-// files, with the Qt, libsodium and libcurl run-time libraries among its dependencies.
+// files, with the Qt, libsodium, libcurl and libpulse run-time libraries among its dependencies.
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -289,10 +289,11 @@ void TestPackaging::packageFields()
     QVERIFY(field("Maintainer").contains(QRegularExpression(QStringLiteral(R"(^.+ <.+@.+>$)"))));
     QVERIFY(!field("Description").isEmpty());
 
-    // What a clean machine needs to run the programs: what dpkg-shlibdeps found, and libcurl.
+    // What a clean machine needs to run the programs: what dpkg-shlibdeps found, and the
+    // libraries opened at run time (downloads, sounds).
     const QString depends = field("Depends");
     const char *libraries[] = {"libqt6widgets6", "libqt6network6", "libsodium\\d+",
-                               "libcurl(4|3-gnutls)"};
+                               "libcurl(4|3-gnutls)", "libpulse0"};
     for (const char *library : libraries) {
         const QRegularExpression named(
             QStringLiteral(R"((^|[ ,|])%1( |,|$))").arg(QString::fromLatin1(library)));

@@ -1,7 +1,6 @@
 #include "Sounds.h"
 
-#include <QSoundEffect>
-#include <QUrl>
+#include "SoundPlayer.h"
 
 // The resources sit in a static library, where nothing would pull in their initialiser.
 static void ensureSoundResources()
@@ -13,31 +12,7 @@ static void ensureSoundResources()
     Q_UNUSED(once);
 }
 
-EffectSoundOutput::EffectSoundOutput() = default;
-
-EffectSoundOutput::~EffectSoundOutput()
-{
-    qDeleteAll(m_effects);
-}
-
-void EffectSoundOutput::start(const QString &resourceName)
-{
-    QSoundEffect *&effect = m_effects[resourceName];
-    if (!effect) {
-        effect = new QSoundEffect;
-        // Loading is asynchronous; play() before it is done plays as soon as it is.
-        effect->setSource(QUrl(QStringLiteral("qrc") + Sounds::resourcePath(resourceName)));
-    }
-    effect->play();
-}
-
-void EffectSoundOutput::stop(const QString &resourceName)
-{
-    if (QSoundEffect *effect = m_effects.value(resourceName))
-        effect->stop();
-}
-
-Sounds::Sounds(QObject *parent) : Sounds(std::make_unique<EffectSoundOutput>(), parent) {}
+Sounds::Sounds(QObject *parent) : Sounds(std::make_unique<SoundPlayer>(), parent) {}
 
 Sounds::Sounds(std::unique_ptr<SoundOutput> output, QObject *parent)
     : QObject(parent), m_output(std::move(output))

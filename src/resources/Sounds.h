@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class QSoundEffect;
-
-// Where the sounds go. The lobby plays through QSoundEffect; tests put a recorder here so
+// Where the sounds go. The lobby plays through a SoundPlayer; tests put a recorder here so
 // they can see what was started and stopped without an audio device.
 class SoundOutput
 {
@@ -18,26 +15,6 @@ public:
     // Starts the sound and returns at once.
     virtual void start(const QString &resourceName) = 0;
     virtual void stop(const QString &resourceName) = 0;
-};
-
-// One QSoundEffect per sound, made the first time the sound is asked for. Without an audio
-// device QSoundEffect fails quietly, which is what the lobby wants.
-class EffectSoundOutput : public SoundOutput
-{
-public:
-    EffectSoundOutput();
-    ~EffectSoundOutput() override;
-    void start(const QString &resourceName) override;
-    void stop(const QString &resourceName) override;
-
-    // The effect made for a sound so far, or null.
-    QSoundEffect *effect(const QString &resourceName) const
-    {
-        return m_effects.value(resourceName);
-    }
-
-private:
-    QHash<QString, QSoundEffect *> m_effects;
 };
 
 // The lobby's alert sounds: "friends", "enteralert", "news", "private" and "tourney", stored
