@@ -403,8 +403,9 @@ void TestZvgame::hostilePeer()
     if (hangUp)
         socket->disconnectFromHost();
 
-    // Refused as soon as the fault arrives, not when the peer goes quiet.
-    QVERIFY(game.waitForFinished(15000));
+    // Refused as soon as the fault arrives, not when the peer goes quiet. The game may have
+    // ended already while the writes above ran the event loop, when waiting would say false.
+    QVERIFY(game.state() == QProcess::NotRunning || game.waitForFinished(15000));
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     const QByteArray output = told(game);
     if (complaint.isEmpty()) {
