@@ -13,6 +13,7 @@
 #include "EncryptIt.h"
 #include "LobbyConfig.h"
 #include "LoginFlow.h"
+#include "ProcStatus.h"
 #include "Prompts.h"
 #include "QuarnConnection.h"
 #include "Tlobby.h"
@@ -33,17 +34,6 @@ namespace {
 constexpr char chatText[] = "good game everyone, who wants a rematch? dice at eight, gl!!";
 static_assert(sizeof(chatText) - 1 == 60);
 const char *const colours[] = {"clNavy", "$00336699", "clRed", "clGreen"};
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // Lines [from, to) of the flood, scrambled and framed as the server sends them.
 QByteArray piece(int from, int to, quint16 key)
@@ -119,7 +109,7 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
 
     constexpr int linesPerRead = 800; // about 64 KiB, a loopback socket's read
-    const qint64 before = residentKb();
+    const qint64 before = procStatus(0);
     QElapsedTimer timer;
     timer.start();
     for (int at = 0; at < lines; at += linesPerRead) {
@@ -130,7 +120,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::processEvents();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    const qint64 after = residentKb();
+    const qint64 after = procStatus(0);
 
     const qsizetype kept = alerts->lineCount() - warmUp;
     if (kept != lines) {

@@ -13,6 +13,7 @@
 #include "EncryptIt.h"
 #include "EntryListView.h"
 #include "LoginFlow.h"
+#include "ProcStatus.h"
 #include "Prompts.h"
 #include "QuarnConnection.h"
 #include "TextTree.h"
@@ -64,17 +65,6 @@ QByteArray joinLine(int players, Mix mix)
                     .arg(room, game);
     }
     return scrambled(line);
-}
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 struct Join
@@ -146,13 +136,13 @@ Join join(Tlobby &lobby, int players, Mix mix)
     QCoreApplication::processEvents();
     const QByteArray bytes = joinLine(players, mix);
 
-    const qint64 before = residentKb();
+    const qint64 before = procStatus(0);
     const auto [received, settled, painted] =
         receiveAndShow(quarn, bytes, {lbnames, listbox_gameroom, lbsubjects, TreeView_gamelist});
     const double ms = received + settled + painted;
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))
         std::printf("  receive %.1f, settle %.1f, paint %.1f\n", received, settled, painted);
-    const qint64 after = residentKb();
+    const qint64 after = procStatus(0);
     if (lbnames->count() != players)
         std::fprintf(stderr, "online list holds %d of %d players\n", lbnames->count(), players);
     return {ms, after - before};

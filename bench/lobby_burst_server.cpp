@@ -21,6 +21,7 @@
 // key is the ScrambleKey of the lobby configuration (ZORVIK_CONF), as the window reads it.
 #include "EncryptIt.h"
 #include "LobbyConfig.h"
+#include "ProcStatus.h"
 #include "QuarnUser.h"
 #include "WireText.h"
 
@@ -58,15 +59,7 @@ int playerNumber(int i, int n)
 
 qint64 residentKb(qint64 pid)
 {
-    if (pid <= 0)
-        return -1;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+    return pid > 0 ? procStatus(pid) : -1;
 }
 
 class BurstServer : public QObject

@@ -7,6 +7,7 @@
 // It starts its own lobbyd on a free loopback port with a throw-away database and cheap
 // password hashing (the check is about forwarding, not about Argon2).
 #include "EncryptIt.h"
+#include "ProcStatus.h"
 #include "QuarnConnection.h"
 
 #include <QCommandLineParser>
@@ -57,18 +58,6 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
-}
-
-// A value in kB from /proc/<pid>/status, e.g. "VmHWM".
-long procStatus(qint64 pid, const char *field)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 // CPU seconds the process has used so far.
@@ -230,9 +219,9 @@ int main(int argc, char *argv[])
     int loggedIn = 0;
     for (const Client &c : clients)
         loggedIn += c.loggedIn ? 1 : 0;
-    std::printf("logged in: %d of %d in %.1f s%s; server memory now %ld kB\n", loggedIn,
+    std::printf("logged in: %d of %d in %.1f s%s; server memory now %lld kB\n", loggedIn,
                 clientCount, loginSeconds, allIn ? "" : " (gave up waiting)",
-                procStatus(pid, "VmRSS:"));
+                procStatus(pid, "VmRSS"));
     std::fflush(stdout);
     if (!allIn)
         return 1;
@@ -269,8 +258,8 @@ int main(int argc, char *argv[])
             return true;
         },
         600000);
-    std::printf("rooms joined and settled in %.1f s; server memory now %ld kB\n",
-                phase.elapsed() / 1000.0, procStatus(pid, "VmRSS:"));
+    std::printf("rooms joined and settled in %.1f s; server memory now %lld kB\n",
+                phase.elapsed() / 1000.0, procStatus(pid, "VmRSS"));
     std::fflush(stdout);
     for (Client &c : clients)
         c.chatReceived = c.ghatReceived = 0;
@@ -344,7 +333,7 @@ int main(int argc, char *argv[])
         dropped += c.dropped ? 1 : 0;
     }
     const bool serverAlive = server.state() == QProcess::Running;
-    const long peakKb = procStatus(pid, "VmHWM:");
+    const long peakKb = procStatus(pid, "VmHWM");
 
     std::printf("chat phase: %.1f s of sending, all delivered after %.1f s\n", sendSeconds,
                 totalSeconds);
@@ -358,7 +347,7 @@ int main(int argc, char *argv[])
     std::printf("server CPU in the chat phase: %.1f s (%.0f%% of one core)\n", cpuUsed,
                 100 * cpuUsed / totalSeconds);
     std::printf("server memory: peak (VmHWM) %.1f MB, at the end (VmRSS) %.1f MB\n",
-                peakKb / 1024.0, procStatus(pid, "VmRSS:") / 1024.0);
+                peakKb / 1024.0, procStatus(pid, "VmRSS") / 1024.0);
     std::fflush(stdout);
 
     for (Client &c : clients)

@@ -4,6 +4,7 @@
 // of others. Through all of it the server answers everybody else, keeps its memory, and
 // forwards nothing forged.
 #include "LobbydHarness.h"
+#include "ProcStatus.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -51,18 +52,6 @@ bool rawLogin(RawClient &raw, quint16 port, const QString &name)
 bool openFrom(RawClient &raw, const char *address, quint16 port)
 {
     return raw.socket().bind(QHostAddress(QString::fromLatin1(address))) && raw.open(port);
-}
-
-// The resident memory of a process in kB, from /proc/<pid>/status.
-long residentKb(qint64 pid)
-{
-    QFile file(QString("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 bool hasControl(const QString &line)
@@ -120,7 +109,7 @@ void TestLobbydHostile::initTestCase()
     m_server = std::make_unique<LobbydProcess>();
     QVERIFY(m_server->start());
     QVERIFY(rawLogin(m_bystander, m_server->port(), "bystander"));
-    m_baselineKb = residentKb(m_server->process().processId());
+    m_baselineKb = procStatus(m_server->process().processId());
     QVERIFY(m_baselineKb > 0);
 }
 
@@ -233,7 +222,7 @@ void TestLobbydHostile::hostileInput()
     QVERIFY2(answered.elapsed() < 3000, qPrintable(QString::number(answered.elapsed())));
     QVERIFY(m_bystander.isOpen());
     // Memory in proportion to what the server holds, not to what was thrown at it.
-    const long kb = residentKb(m_server->process().processId());
+    const long kb = procStatus(m_server->process().processId());
     QVERIFY2(kb > 0 && kb < m_baselineKb + 64 * 1024,
              qPrintable(QString("%1 kB, %2 kB at the start").arg(kb).arg(m_baselineKb)));
     // Nothing that reached the bystander shows as more than one line.

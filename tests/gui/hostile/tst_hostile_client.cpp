@@ -4,6 +4,7 @@
 // view (no forged lines), and the connection is kept, or closed with a message that says why.
 #include "LoggedInWindow.h"
 #include "PrivateProfile.h"
+#include "ProcStatus.h"
 #include "Prompts.h"
 #include "QuarnConnection.h"
 #include "ShownText.h"
@@ -15,18 +16,6 @@
 namespace {
 
 constexpr quint16 hostileKey = 0x2C41;
-
-// The resident memory of this process in MiB (server and client alike live in it).
-qint64 residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    return -1;
-}
 
 // The view's lines, the empty one after the last included.
 QStringList blockTexts(const ChatView *view)
@@ -197,7 +186,7 @@ void TestHostileClient::hostileLines()
     const qsizetype blocksBefore = chatView ? blockTexts(chatView).size() : 0;
     const QStringList messagesBefore = m_prompts->messages;
 
-    const qint64 before = residentMiB();
+    const qint64 before = procStatus(0) / 1024;
     for (int i = 0; i < shape.messages; ++i)
         m_world->server.sendLine(messageText(shape, i), w.client);
     // A PING behind the lines: its answer comes once every line before it is handled.
@@ -215,7 +204,7 @@ void TestHostileClient::hostileLines()
     // the input takes minutes to hours here.
     QVERIFY2(QTest::qWaitFor(answered, 60000), "no answer to the PING");
     QCoreApplication::processEvents(); // the end of a burst runs from the event loop
-    const qint64 growth = residentMiB() - before;
+    const qint64 growth = procStatus(0) / 1024 - before;
     QVERIFY2(growth <= growthLimit,
              qPrintable(QStringLiteral("memory grew by %1 MiB").arg(growth)));
     QVERIFY(w.lobby.connection().LoggedIn());
