@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -28,6 +30,23 @@
 namespace {
 
 const char *const backgroundStyle = "background-color: #FFFFE1;";
+const QColor backgroundColour(0xFF, 0xFF, 0xE1);
+
+// The window's pale background, painted by the widget itself. A style sheet would do the same,
+// but a style sheet on the central widget puts every widget of the window under Qt's style
+// sheet style, which keeps rules for each of them (nearly 2 MB) and goes through them for
+// every paint.
+class Background : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter(this).fillRect(event->rect(), backgroundColour);
+    }
+};
 
 // A tab button of one of the two groups on the left.
 QToolButton *tabButton(const QString &text, const QString &tip, QButtonGroup *group)
@@ -70,8 +89,7 @@ void buildMenus(QMainWindow &window, LobbyUi &ui)
     ui.menu_exit = file->addAction(QStringLiteral("Exit"), &window, &QWidget::close);
 
     QMenu *options = window.menuBar()->addMenu(QStringLiteral("&Options"));
-    ui.menu_settings =
-        options->addAction(QStringLiteral("Settings"));
+    ui.menu_settings = options->addAction(QStringLiteral("Settings"));
     ui.menu_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     ui.menu_clearchat = options->addAction(QStringLiteral("Clear Game Lobby Chat"));
     ui.menu_clearchat->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -88,20 +106,20 @@ void buildMenus(QMainWindow &window, LobbyUi &ui)
     ui.menu_about = help->addAction(QStringLiteral("About"));
 
     const std::pair<QAction *, const char *> names[] = {
-        {ui.menu_connect, "menu_connect"},   {ui.menu_disconnect, "menu_disconnect"},
-        {ui.menu_welcome, "menu_welcome"},   {ui.menu_ladder, "menu_ladder"},
-        {ui.menu_exit, "menu_exit"},         {ui.menu_settings, "menu_settings"},
+        {ui.menu_connect, "menu_connect"},     {ui.menu_disconnect, "menu_disconnect"},
+        {ui.menu_welcome, "menu_welcome"},     {ui.menu_ladder, "menu_ladder"},
+        {ui.menu_exit, "menu_exit"},           {ui.menu_settings, "menu_settings"},
         {ui.menu_clearchat, "menu_clearchat"}, {ui.menu_turnoffchat, "menu_turnoffchat"},
         {ui.menu_turnoffpm, "menu_turnoffpm"}, {ui.menu_pmlog, "menu_pmlog"},
         {ui.menu_alertlist, "menu_alertlist"}, {ui.menu_assisted, "menu_assisted"},
-        {ui.menu_help, "menu_help"},         {ui.menu_restoresocket, "menu_restoresocket"},
+        {ui.menu_help, "menu_help"},           {ui.menu_restoresocket, "menu_restoresocket"},
         {ui.menu_about, "menu_about"}};
     for (const auto &[action, name] : names)
         action->setObjectName(QLatin1String(name));
 
     // Commands whose windows come with later parts of the client stay disabled until then.
-    for (QAction *later : {ui.menu_turnoffchat, ui.menu_turnoffpm, ui.menu_pmlog,
-                           ui.menu_alertlist, ui.menu_assisted, ui.menu_restoresocket})
+    for (QAction *later : {ui.menu_turnoffchat, ui.menu_turnoffpm, ui.menu_pmlog, ui.menu_alertlist,
+                           ui.menu_assisted, ui.menu_restoresocket})
         later->setEnabled(false);
 }
 
@@ -109,7 +127,8 @@ void buildTopStrip(QWidget *strip, LobbyUi &ui)
 {
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
-    ui.button_mail = named(new QToolButton, "button_mail", QStringLiteral("Private message waiting"));
+    ui.button_mail =
+        named(new QToolButton, "button_mail", QStringLiteral("Private message waiting"));
     ui.button_mail->setAutoRaise(true);
     ui.button_mail->setIcon(LobbyPictures::mailFrame(0));
     ui.button_mail->setIconSize(QSize(32, 24));
@@ -125,11 +144,11 @@ void buildTopStrip(QWidget *strip, LobbyUi &ui)
         return button;
     };
     ui.button_connect = textButton("button_connect", QStringLiteral("Connect"),
-                                QStringLiteral("Log in to the lobby"));
+                                   QStringLiteral("Log in to the lobby"));
     ui.button_disconnect = textButton("button_disconnect", QStringLiteral("Disconnect"),
-                                   QStringLiteral("Leave the lobby"));
+                                      QStringLiteral("Leave the lobby"));
     ui.button_download = textButton("button_download", QStringLiteral("Download Games"),
-                                 QStringLiteral("Download and install games"));
+                                    QStringLiteral("Download and install games"));
     ui.button_help =
         textButton("button_help", QStringLiteral("Help"), QStringLiteral("Open the help"));
     row->addStretch(1);
@@ -157,8 +176,8 @@ QWidget *buildLeftColumn(LobbyUi &ui)
         named(tabButton(QStringLiteral("Games"), QStringLiteral("The game lobbies"), topGroup),
               "button_gameslist");
     ui.button_alerts = named(tabButton(QStringLiteral("Lobby Chat"),
-                                    QStringLiteral("Chat with everyone in the lobby"), topGroup),
-                          "button_alerts");
+                                       QStringLiteral("Chat with everyone in the lobby"), topGroup),
+                             "button_alerts");
     ui.button_tourney = named(
         tabButton(QStringLiteral("Tourney"), QStringLiteral("Tournament announcements"), topGroup),
         "button_tourney");
@@ -172,7 +191,7 @@ QWidget *buildLeftColumn(LobbyUi &ui)
     auto *games = new QVBoxLayout(ui.panel_gameslist);
     games->setContentsMargins(0, 0, 0, 0);
     ui.lbsubjects = named(new TextTree, "lbsubjects",
-                       QStringLiteral("Game lobbies: double-click one to enter it"));
+                          QStringLiteral("Game lobbies: double-click one to enter it"));
     ui.lbsubjects->setHeaderHidden(true);
     games->addWidget(ui.lbsubjects);
     ui.topPages->addWidget(ui.panel_gameslist);
@@ -183,7 +202,7 @@ QWidget *buildLeftColumn(LobbyUi &ui)
     ui.listbox_alerts = named(new ChatView(ChatViewKind::LobbyChat), "listbox_alerts");
     alerts->addWidget(ui.listbox_alerts, 1);
     ui.mychat = named(new QLineEdit, "mychat",
-                   QStringLiteral("Type a line for the whole lobby and press Enter"));
+                      QStringLiteral("Type a line for the whole lobby and press Enter"));
     alerts->addWidget(ui.mychat);
     ui.topPages->addWidget(ui.panel_alerts);
 
@@ -193,7 +212,7 @@ QWidget *buildLeftColumn(LobbyUi &ui)
     auto *tourneyCaption = new QHBoxLayout;
     tourneyCaption->addWidget(new QLabel(QStringLiteral("Tournament Announcements")), 1);
     ui.button_createannounce = named(new QToolButton, "button_createannounce",
-                                  QStringLiteral("Write a tournament announcement"));
+                                     QStringLiteral("Write a tournament announcement"));
     ui.button_createannounce->setIcon(LobbyPictures::announcePicture());
     ui.button_createannounce->setAutoRaise(true);
     ui.button_createannounce->setEnabled(false); // the announcement form comes later
@@ -227,9 +246,9 @@ QWidget *buildLeftColumn(LobbyUi &ui)
     ui.bottomPages = named(new QStackedWidget, "bottomPages");
     bottom->addWidget(ui.bottomPages, 1);
     auto listPage = [&ui](const char *panelName, QWidget *&panel, const char *labelName,
-                           QLabel *&label, const QString &caption, const char *listName,
-                           EntryListView *&list, EntryListModel::KeyRule rule, int rowHeight,
-                           const QString &what) {
+                          QLabel *&label, const QString &caption, const char *listName,
+                          EntryListView *&list, EntryListModel::KeyRule rule, int rowHeight,
+                          const QString &what) {
         panel = named(new QWidget, panelName);
         auto *v = new QVBoxLayout(panel);
         v->setContentsMargins(0, 0, 0, 0);
@@ -378,7 +397,8 @@ QWidget *buildUpdatePanel(LobbyUi &ui)
     bold.setPointSize(bold.pointSize() + 2);
     title->setFont(bold);
     texts->addWidget(title);
-    texts->addWidget(new QLabel(QStringLiteral("Special Announcement - Vid Urovu has been updated!")));
+    texts->addWidget(
+        new QLabel(QStringLiteral("Special Announcement - Vid Urovu has been updated!")));
     row->addLayout(texts, 1);
     const QStyle *style = QApplication::style();
     ui.button_downloadlobby = named(new QToolButton, "button_downloadlobby",
@@ -483,13 +503,13 @@ QWidget *buildRoomPage(LobbyUi &ui)
     ui.mainchat_gameroom = named(new ChatView(ChatViewKind::RoomChat), "mainchat_gameroom");
     chatColumn->addWidget(ui.mainchat_gameroom, 1);
     ui.mychat_gameroom = named(new QLineEdit, "mychat_gameroom",
-                            QStringLiteral("Type a line for this game lobby and press Enter"));
+                               QStringLiteral("Type a line for this game lobby and press Enter"));
     chatColumn->addWidget(ui.mychat_gameroom);
     grid->addLayout(chatColumn, 3);
 
     auto *side = new QVBoxLayout;
     ui.listbox_gameroom = named(new EntryListView(EntryListModel::KeyRule::PlayerName, 20),
-                             "listbox_gameroom", QStringLiteral("Players in this game lobby"));
+                                "listbox_gameroom", QStringLiteral("Players in this game lobby"));
     side->addWidget(ui.listbox_gameroom, 1);
     ui.TreeView_gamelist =
         named(new TextTree, "TreeView_gamelist",
@@ -497,9 +517,9 @@ QWidget *buildRoomPage(LobbyUi &ui)
     ui.TreeView_gamelist->setHeaderHidden(true);
     side->addWidget(ui.TreeView_gamelist, 1);
     ui.memo_empty = named(new QLabel(QStringLiteral("There are currently no hosted games.\n"
-                                                 "Press the \"Host a Game\" button\n"
-                                                 "in order to play.")),
-                       "memo_empty");
+                                                    "Press the \"Host a Game\" button\n"
+                                                    "in order to play.")),
+                          "memo_empty");
     ui.memo_empty->setWordWrap(true);
     ui.memo_empty->setAlignment(Qt::AlignCenter);
     side->addWidget(ui.memo_empty, 1);
@@ -519,7 +539,8 @@ QWidget *buildWelcomePage(LobbyUi &ui)
     f.setBold(true);
     heading->setFont(f);
     v->addWidget(heading);
-    ui.memo_beginning = named(new QPlainTextEdit, "memo_beginning", QStringLiteral("Welcome message"));
+    ui.memo_beginning =
+        named(new QPlainTextEdit, "memo_beginning", QStringLiteral("Welcome message"));
     ui.memo_beginning->setReadOnly(true);
     ui.memo_beginning->setPlainText(QStringLiteral(
         "Vid Urovu is only the meeting place: the games themselves are separate programs.\n\n"
@@ -532,14 +553,14 @@ QWidget *buildWelcomePage(LobbyUi &ui)
     auto *buttons = new QHBoxLayout;
     ui.button_beginningdone =
         named(new QPushButton(QStringLiteral("Close Welcome Message")), "button_beginningdone");
-    ui.FlatButton1 = named(new QPushButton(QStringLiteral("Read Conduct Agreement")), "FlatButton1");
+    ui.FlatButton1 =
+        named(new QPushButton(QStringLiteral("Read Conduct Agreement")), "FlatButton1");
     buttons->addWidget(ui.FlatButton1);
     buttons->addStretch(1);
     buttons->addWidget(ui.button_beginningdone);
     v->addLayout(buttons);
     return ui.panel_beginning;
 }
-
 
 } // namespace
 
@@ -561,9 +582,8 @@ void LobbyUi::addlinetotchat(const QString &line, quint32 color) const
 void buildLobbyUi(QMainWindow &window, LobbyUi &ui)
 {
     buildMenus(window, ui);
-    auto *central = new QWidget;
+    auto *central = new Background;
     central->setObjectName(QStringLiteral("central"));
-    central->setStyleSheet(QLatin1String("QWidget#central {") + backgroundStyle + "}");
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(2);

@@ -12,8 +12,8 @@
 #include "LobbyWidgets.h"
 #include "LoginFlow.h"
 #include "Optionsform.h"
-#include "PrivateProfile.h"
 #include "PrivateMessages.h"
+#include "PrivateProfile.h"
 #include "Prompts.h"
 #include "QuarnConnection.h"
 #include "ScriptedServer.h"
@@ -22,9 +22,9 @@
 #include "Tlobby.h"
 #include "WindowPlacement.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,8 +35,8 @@
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
-#include <QAbstractItemView>
 
 #include <memory>
 
@@ -72,6 +72,7 @@ private slots:
     void clearChatKeepsTournament();
     void soundsByName();
     void controlsWithoutTextAreNamed();
+    void paleBackgroundAndTheWindowsOwnFonts();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -401,8 +402,7 @@ void TestLobbyWindow::storedSizeIsTheWholeWindow()
         QSKIP("the screen is too small for the stored place");
     QCOMPARE(lobby.frameGeometry(), QRect(5, 10, 790, 560));
     const WindowLayout layout = lobby.currentLayout();
-    QCOMPARE(QRect(layout.left, layout.top, layout.width, layout.height),
-             lobby.frameGeometry());
+    QCOMPARE(QRect(layout.left, layout.top, layout.width, layout.height), lobby.frameGeometry());
 }
 
 void TestLobbyWindow::activatedOnTheNewestMessageShowsTheWindow_data()
@@ -525,6 +525,27 @@ void TestLobbyWindow::controlsWithoutTextAreNamed()
             missing << w->objectName();
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+}
+
+void TestLobbyWindow::paleBackgroundAndTheWindowsOwnFonts()
+{
+    Tlobby lobby;
+    const LobbyUi &ui = widgetsOf(lobby);
+    lobby.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobby));
+    // The light yellow behind the panels, in the margin around them.
+    const QImage shot = lobby.centralWidget()->grab().toImage();
+    QCOMPARE(shot.pixelColor(1, shot.height() / 2), QColor(0xFF, 0xFF, 0xE1));
+    // Drawn without a style sheet over the window, which would take every control under Qt's
+    // style sheet style and give the buttons a font other than the window's.
+    QCOMPARE(ui.lbnames->style(), QApplication::style());
+    QCOMPARE(ui.button_gameslist->style(), QApplication::style());
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui.button_gameslist, ui.button_alerts, ui.button_lobbylist, ui.label_playerslist}) {
+        QCOMPARE(control->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(control->font().pointSize(), 8);
+    }
+    QCOMPARE(ui.mainchat_gameroom->font().family(), QStringLiteral("Comic Sans MS"));
 }
 
 QTEST_MAIN(TestLobbyWindow)
