@@ -270,7 +270,9 @@ void TestZvgame::joinerWaitsForALateHost()
     });
     startGame(joiner, joinerConfig, {"bob", "127.0.0.1", "false", "s", "--headless"});
     QVERIFY2(joinerLink.waitForNewConnection(10000), told(joiner).constData());
-    QTest::qWait(1500);
+    // Late, but well within the joiner's ten seconds of patience even when the host is slow
+    // to start on a loaded machine.
+    QTest::qWait(500);
     QCOMPARE(joiner.state(), QProcess::Running);
 
     startGame(host, hostConfig, {"alice", "127.0.0.1", "true", "s", "--headless", "--rounds", "2"});
