@@ -8,6 +8,7 @@
 
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 
 using ServerLog::forLog;
 using namespace LobbyServerHelpers;
@@ -166,11 +167,35 @@ void LobbyServer::sendTo(Peer &peer, const QString &text)
     peer.deliver(OutLine(text));
 }
 
+void LobbyServer::addOnline(Peer &peer)
+{
+    Peer *const current = m_online.value(lower(peer.name), nullptr);
+    if (current == &peer)
+        return;
+    if (current)
+        removeOnline(*current);
+    m_online.insert(lower(peer.name), &peer);
+    m_onlineList.push_back(&peer);
+}
+
+void LobbyServer::removeOnline(Peer &peer)
+{
+    const auto it = m_online.constFind(lower(peer.name));
+    if (it == m_online.constEnd() || it.value() != &peer)
+        return;
+    m_online.erase(it);
+    const auto at = std::find(m_onlineList.begin(), m_onlineList.end(), &peer);
+    if (at != m_onlineList.end()) {
+        *at = m_onlineList.back();
+        m_onlineList.pop_back();
+    }
+}
+
 void LobbyServer::broadcast(const QString &text, const Peer *except)
 {
     const OutLine line(text);
-    // Delivery can end a stalled session, which edits m_online: walk a copy.
-    const QList<Peer *> peers = m_online.values();
+    // Delivery can end a stalled session, which edits the lists: walk a copy.
+    const std::vector<Peer *> peers = m_onlineList;
     for (Peer *peer : peers) {
         if (peer != except) {
             ++m_linesOut;

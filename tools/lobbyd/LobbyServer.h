@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 class ClientConnection;
 class Peer;
@@ -102,7 +103,7 @@ public:
     void admitUnrecorded(Peer &peer, const Account &account);
 
     AccountStore &accounts() { return m_accounts; }
-    QList<Peer *> onlinePlayers() const { return m_online.values(); }
+    QList<Peer *> onlinePlayers() const { return {m_onlineList.begin(), m_onlineList.end()}; }
     Peer *findOnline(const QString &name) const;
     int connectionCount() const { return int(m_connections.size()); }
     // Password checks and new-account hashes of clients not logged in, running or waiting.
@@ -178,6 +179,9 @@ private:
                          std::function<void(Peer &, const QVariant &)> done);
 
     void sendTo(Peer &peer, const QString &text);
+    // Puts a logged-in player among those online, or takes him out (both lists).
+    void addOnline(Peer &peer);
+    void removeOnline(Peer &peer);
     void broadcast(const QString &text, const Peer *except = nullptr);
     void sendToRoom(const QString &room, const QString &text, const Peer *except = nullptr);
     void sendError(Peer &peer, const QString &text)
@@ -206,6 +210,9 @@ private:
     int m_refusedSinceLog = 0;
     qint64 m_refusalLoggedMs = 0;
     QHash<QString, Peer *> m_online; // by lower-case name
+    // The same players in a plain list, for the walks that send to everyone: a copy of it is
+    // one block, where the hash's values are gathered bucket by bucket.
+    std::vector<Peer *> m_onlineList;
     QHash<QString, QSet<Peer *>> m_rooms;
     int m_peakOnline = 0;
     int m_logins = 0;

@@ -65,7 +65,7 @@ void LobbyServer::endGame(Peer &host)
     if (game.isEmpty())
         return;
     broadcast(QStringLiteral("DELETEGAME|") + game);
-    const QList<Peer *> players = m_online.values();
+    const std::vector<Peer *> players = m_onlineList;
     for (Peer *player : players)
         if (player != &host && !player->hosting && player->game == game)
             setGame(*player, QString(), false);
@@ -96,7 +96,7 @@ void LobbyServer::onPrivate(Peer &peer, QString &rest)
     const QString hidden = QStringLiteral("P*") + old;
     peer.game = hidden;
     broadcast(QStringLiteral("ADDGUEST|") + peer.playerRecord());
-    const QList<Peer *> players = m_online.values();
+    const std::vector<Peer *> players = m_onlineList;
     for (Peer *player : players) {
         if (player != &peer && player->game == old) {
             player->game = hidden;

@@ -290,7 +290,7 @@ void LobbyServer::finishLogin(Peer &peer, const Account &loaded, const QString &
     peer.hosting = false;
     peer.assisted = false;
     peer.joinTarget.clear();
-    m_online.insert(lower(name), &peer);
+    addOnline(peer);
     m_rooms[peer.room].insert(&peer);
     ++m_logins;
     m_peakOnline = qMax(m_peakOnline, int(m_online.size()));
@@ -305,7 +305,7 @@ void LobbyServer::finishLogin(Peer &peer, const Account &loaded, const QString &
         join += bar + other->playerRecord();
     sendTo(peer, join);
     // Players in the game rooms, so that the newcomer's list of everyone online is whole.
-    for (const Peer *other : std::as_const(m_online))
+    for (const Peer *other : m_onlineList)
         if (other->room != peer.room)
             sendTo(peer, QStringLiteral("ADDGUEST|") + other->playerRecord());
     if (m_news.isSet())
@@ -330,8 +330,7 @@ void LobbyServer::sessionEnded(Peer &peer)
         if (room->isEmpty() && peer.room != Catalogue::LobbyRoom)
             m_rooms.erase(room);
     }
-    if (m_online.value(lower(peer.name)) == &peer)
-        m_online.remove(lower(peer.name));
+    removeOnline(peer);
     sendToRoom(peer.room, QStringLiteral("REMOVEGUEST|") + peer.name, &peer);
     broadcast(QStringLiteral("GREMOVEGUEST|") + peer.name, &peer);
     ServerLog::info(QStringLiteral("%1 left (%2)").arg(peer.name, peer.describe()));

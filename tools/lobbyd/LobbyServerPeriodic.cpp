@@ -59,7 +59,7 @@ LobbyServer::Stats LobbyServer::stats() const
     Stats s;
     s.online = int(m_online.size());
     s.rooms = int(m_catalogue.rooms().size());
-    for (const Peer *peer : m_online)
+    for (const Peer *peer : m_onlineList)
         if (peer->hosting)
             ++s.games;
     s.peakOnline = m_peakOnline;
