@@ -1,44 +1,29 @@
 #include "CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "RuntimeLibrary.h"
 
 #include <mutex>
 
-namespace {
-
-template <typename F> bool resolve(void *handle, const char *name, F &slot, QString *error)
-{
-    slot = reinterpret_cast<F>(dlsym(handle, name));
-    if (!slot && error)
-        *error = QStringLiteral("The download library lacks %1.").arg(QLatin1String(name));
-    return slot != nullptr;
-}
-
-} // namespace
-
 std::unique_ptr<CurlLibrary> openCurlLibrary(const char *file, QString *error)
 {
-    void *handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        if (error) {
-            const char *reason = dlerror();
-            *error = QStringLiteral("The download library %1 could not be loaded: %2.")
-                         .arg(QString::fromLocal8Bit(file),
-                              reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown"));
-        }
+    const QString role = QStringLiteral("download");
+    void *handle = openRuntimeLibrary(file, role, error);
+    if (!handle)
         return nullptr;
-    }
     auto library = std::make_unique<CurlLibrary>();
-    if (!resolve(handle, "curl_global_init", library->global_init, error) ||
-        !resolve(handle, "curl_easy_init", library->easy_init, error) ||
-        !resolve(handle, "curl_easy_setopt", library->easy_setopt, error) ||
-        !resolve(handle, "curl_easy_perform", library->easy_perform, error) ||
-        !resolve(handle, "curl_easy_getinfo", library->easy_getinfo, error) ||
-        !resolve(handle, "curl_easy_cleanup", library->easy_cleanup, error) ||
-        !resolve(handle, "curl_easy_strerror", library->easy_strerror, error) ||
-        !resolve(handle, "curl_slist_append", library->slist_append, error) ||
-        !resolve(handle, "curl_slist_free_all", library->slist_free_all, error)) {
-        dlclose(handle);
+    const auto resolve = [&](const char *name, auto &slot) {
+        return resolveRuntimeSymbol(handle, name, slot, role, error);
+    };
+    if (!resolve("curl_global_init", library->global_init) ||
+        !resolve("curl_easy_init", library->easy_init) ||
+        !resolve("curl_easy_setopt", library->easy_setopt) ||
+        !resolve("curl_easy_perform", library->easy_perform) ||
+        !resolve("curl_easy_getinfo", library->easy_getinfo) ||
+        !resolve("curl_easy_cleanup", library->easy_cleanup) ||
+        !resolve("curl_easy_strerror", library->easy_strerror) ||
+        !resolve("curl_slist_append", library->slist_append) ||
+        !resolve("curl_slist_free_all", library->slist_free_all)) {
+        closeRuntimeLibrary(handle);
         return nullptr;
     }
     return library;

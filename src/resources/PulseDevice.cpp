@@ -1,15 +1,15 @@
 #include "PulseDevice.h"
 
-#include <pulse/simple.h>
+#include "RuntimeLibrary.h"
 
-#include <dlfcn.h>
+#include <pulse/simple.h>
 
 namespace {
 
 struct PulseSimple
 {
     pa_simple *(*simpleNew)(const char *server, const char *name, pa_stream_direction_t dir,
-                            const char *dev, const char *stream, const pa_sample_spec *spec,
+                            const char *dev, const char *stream, const pa_sample_spec *format,
                             const pa_channel_map *map, const pa_buffer_attr *attr,
                             int *error) = nullptr;
     int (*simpleWrite)(pa_simple *s, const void *data, size_t bytes, int *error) = nullptr;
@@ -24,14 +24,6 @@ struct PulseSimple
         return text ? QString::fromLocal8Bit(text) : QStringLiteral("error %1").arg(error);
     }
 };
-
-template <typename F> bool resolve(void *handle, const char *name, F &slot, QString *error)
-{
-    slot = reinterpret_cast<F>(dlsym(handle, name));
-    if (!slot && error)
-        *error = QStringLiteral("the sound library lacks %1").arg(QLatin1String(name));
-    return slot != nullptr;
-}
 
 class PulseStream : public AudioStream
 {
@@ -71,13 +63,13 @@ public:
 
     std::unique_ptr<AudioStream> open(const WaveSound &format, QString *error) override
     {
-        pa_sample_spec spec;
-        spec.format = format.bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-        spec.rate = format.rate;
-        spec.channels = quint8(format.channels);
+        pa_sample_spec samples;
+        samples.format = format.bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+        samples.rate = format.rate;
+        samples.channels = quint8(format.channels);
         int code = 0;
         pa_simple *stream = m_pulse.simpleNew(nullptr, "Vid Urovu", PA_STREAM_PLAYBACK, nullptr,
-                                              "alert", &spec, nullptr, nullptr, &code);
+                                              "alert", &samples, nullptr, nullptr, &code);
         if (!stream) {
             *error = QStringLiteral("no sound server to play on: %1").arg(m_pulse.describe(code));
             return nullptr;
@@ -93,25 +85,21 @@ private:
 
 std::unique_ptr<AudioDevice> openPulseDevice(const char *file, QString *error)
 {
-    void *handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        if (error) {
-            const char *reason = dlerror();
-            *error = QStringLiteral("the sound library %1 could not be loaded: %2")
-                         .arg(QString::fromLocal8Bit(file),
-                              reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown"));
-        }
+    const QString role = QStringLiteral("sound");
+    void *handle = openRuntimeLibrary(file, role, error);
+    if (!handle)
         return nullptr;
-    }
     PulseSimple pulse;
+    const auto resolve = [&](const char *name, auto &slot) {
+        return resolveRuntimeSymbol(handle, name, slot, role, error);
+    };
     // pa_strerror lives in libpulse, which libpulse-simple brings along: the handle finds it.
-    if (!resolve(handle, "pa_simple_new", pulse.simpleNew, error) ||
-        !resolve(handle, "pa_simple_write", pulse.simpleWrite, error) ||
-        !resolve(handle, "pa_simple_drain", pulse.simpleDrain, error) ||
-        !resolve(handle, "pa_simple_flush", pulse.simpleFlush, error) ||
-        !resolve(handle, "pa_simple_free", pulse.simpleFree, error) ||
-        !resolve(handle, "pa_strerror", pulse.strerror, error)) {
-        dlclose(handle);
+    if (!resolve("pa_simple_new", pulse.simpleNew) ||
+        !resolve("pa_simple_write", pulse.simpleWrite) ||
+        !resolve("pa_simple_drain", pulse.simpleDrain) ||
+        !resolve("pa_simple_flush", pulse.simpleFlush) ||
+        !resolve("pa_simple_free", pulse.simpleFree) || !resolve("pa_strerror", pulse.strerror)) {
+        closeRuntimeLibrary(handle);
         return nullptr;
     }
     return std::make_unique<PulseDevice>(pulse);
