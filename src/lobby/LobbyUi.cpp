@@ -29,7 +29,6 @@
 
 namespace {
 
-const char *const backgroundStyle = "background-color: #FFFFE1;";
 const QColor backgroundColour(0xFF, 0xFF, 0xE1);
 
 // The window's pale background, painted by the widget itself. A style sheet would do the same,
@@ -387,8 +386,9 @@ QWidget *buildUpdatePanel(LobbyUi &ui)
     ui.panel_downloadlobby = panel;
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("#panel_downloadlobby { %1 border: 2px solid #C08000; }")
-                             .arg(QLatin1String(backgroundStyle)));
+    panel->setStyleSheet(
+        QStringLiteral("#panel_downloadlobby { background-color: %1; border: 2px solid #C08000; }")
+            .arg(backgroundColour.name()));
     auto *row = new QHBoxLayout(panel);
     auto *texts = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("UPDATE VID UROVU"));

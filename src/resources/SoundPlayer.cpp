@@ -17,7 +17,6 @@ SoundPlayer::SoundPlayer()
 SoundPlayer::SoundPlayer(DeviceMaker makeDevice, Report report)
     : m_makeDevice(std::move(makeDevice)), m_report(std::move(report))
 {
-    m_thread = std::thread([this] { run(); });
 }
 
 SoundPlayer::~SoundPlayer()
@@ -27,7 +26,8 @@ SoundPlayer::~SoundPlayer()
         m_quit = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void SoundPlayer::start(const QString &resourceName)
@@ -49,6 +49,9 @@ void SoundPlayer::start(const QString &resourceName)
         }
         loaded = std::make_shared<const WaveSound>(std::move(*sound));
     }
+    // The thread comes with the first sound: a lobby that plays none has none.
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
     {
         std::lock_guard lock(m_mutex);
         m_request = loaded;

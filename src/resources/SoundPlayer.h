@@ -36,7 +36,7 @@ public:
 
 // Plays the alert sounds from their resources without holding up the window: the samples go
 // to the device from a thread of the player's own, a new sound cuts off the one playing, and
-// stop cuts it off too. The device is made on that thread when the first sound starts, so
+// stop cuts it off too. The thread and the device come with the first sound, so
 // that a lobby that plays no sound never loads an audio library. What goes wrong (no audio
 // library, no sound server, a file that does not read) is told once through the report
 // function, and the sounds stay quiet, as they must on a machine without a sound card.
