@@ -2,10 +2,16 @@
 #include "EntryListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
+
+#include <malloc.h>
 
 using Rule = EntryListModel::KeyRule;
 
@@ -20,6 +26,12 @@ private slots:
     void batchMatchesSingleChanges();
     void batchHidesChangesUntilItEnds();
     void viewKeepsRowNumbers();
+    void viewPlacesRowsBySum_data();
+    void viewPlacesRowsBySum();
+    void viewKeysAndClicks_data();
+    void viewKeysAndClicks();
+    void viewPaintsOnlyWhatShows();
+    void viewReadsToScreenReaders();
     void entriesInPartsShareTheName();
     void manyRemovalsKeepTheRest();
 };
@@ -231,6 +243,182 @@ void TestEntryListModel::viewKeepsRowNumbers()
     QVERIFY(view.selectionModel()->isSelected(view.currentIndex()));
     QCOMPARE(view.verticalScrollBar()->value(), 8);
     QCOMPARE(view.indexAt(QPoint(2, 2)).row(), 8);
+}
+
+namespace {
+
+// A view of 20-pixel rows whose viewport shows exactly five of them, over entries p00, p01...
+struct FiveRowView
+{
+    explicit FiveRowView(int rows)
+    {
+        QStringList entries;
+        for (int i = 0; i < rows; ++i)
+            entries << QStringLiteral("p%1:1:A:").arg(i, 2, 10, QChar(u'0'));
+        view.addItems(entries);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(200, 100);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            qFatal("the view did not show");
+    }
+    QModelIndex row(int row) const { return view.model()->index(row, 0); }
+    EntryListView view{Rule::PlayerName, 20};
+};
+
+// Draws nothing and notes each row it was asked to draw.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        painted.append(index.row());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        ++sizeHints;
+        return QSize(10, 20);
+    }
+    mutable QList<int> painted;
+    mutable int sizeHints = 0;
+};
+
+} // namespace
+
+void TestEntryListModel::viewPlacesRowsBySum_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("row"); // the row at the point, -1 for none
+
+    QTest::newRow("first row at the top") << 0 << QPoint(3, 0) << 0;
+    QTest::newRow("last pixel of a row") << 0 << QPoint(3, 39) << 1;
+    QTest::newRow("scrolled") << 10 << QPoint(3, 45) << 12;
+    QTest::newRow("scrolled to the end") << 45 << QPoint(3, 99) << 49;
+    QTest::newRow("above the viewport") << 10 << QPoint(3, -1) << -1;
+    QTest::newRow("left of the rows") << 0 << QPoint(-1, 5) << -1;
+    QTest::newRow("below the last row") << 45 << QPoint(3, 100) << -1;
+}
+
+void TestEntryListModel::viewPlacesRowsBySum()
+{
+    QFETCH(int, top);
+    QFETCH(QPoint, point);
+    QFETCH(int, row);
+    FiveRowView f(50);
+    QCOMPARE(f.view.verticalScrollBar()->maximum(), 45);
+    QCOMPARE(f.view.verticalScrollBar()->pageStep(), 5);
+    f.view.verticalScrollBar()->setValue(top);
+    QCOMPARE(f.view.rowAt(point), row);
+    if (row >= 0) {
+        const QRect rect = f.view.visualRect(f.row(row));
+        QCOMPARE(rect, QRect(0, (row - top) * 20, f.view.viewport()->width(), 20));
+        QVERIFY(rect.contains(point));
+    }
+    // A row above the top row lies above the viewport, where nothing is hit.
+    QCOMPARE(f.view.visualRect(f.row(0)).top(), -top * 20);
+
+    // Fewer rows: the scroll range shrinks and the top row follows it.
+    f.view.beginBurst();
+    for (int i = 10; i < 50; ++i)
+        f.view.entries()->remove(QStringLiteral("p%1").arg(i));
+    f.view.endBurst();
+    QCOMPARE(f.view.verticalScrollBar()->maximum(), 5);
+    QCOMPARE(f.view.verticalScrollBar()->value(), qMin(top, 5));
+}
+
+void TestEntryListModel::viewKeysAndClicks_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("startTop");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("top");
+
+    QTest::newRow("down") << 3 << 0 << int(Qt::Key_Down) << 4 << 0;
+    QTest::newRow("down past the page scrolls") << 4 << 0 << int(Qt::Key_Down) << 5 << 1;
+    QTest::newRow("up at the first row") << 0 << 0 << int(Qt::Key_Up) << 0 << 0;
+    QTest::newRow("up above the page scrolls") << 30 << 30 << int(Qt::Key_Up) << 29 << 29;
+    QTest::newRow("page down") << 2 << 0 << int(Qt::Key_PageDown) << 7 << 3;
+    QTest::newRow("page down near the end") << 47 << 45 << int(Qt::Key_PageDown) << 49 << 45;
+    QTest::newRow("end") << 0 << 0 << int(Qt::Key_End) << 49 << 45;
+    QTest::newRow("home") << 30 << 30 << int(Qt::Key_Home) << 0 << 0;
+}
+
+void TestEntryListModel::viewKeysAndClicks()
+{
+    QFETCH(int, start);
+    QFETCH(int, startTop);
+    QFETCH(int, key);
+    QFETCH(int, row);
+    QFETCH(int, top);
+    FiveRowView f(50);
+    f.view.setFocus();
+    f.view.setCurrentIndex(f.row(start));
+    f.view.verticalScrollBar()->setValue(startTop);
+    QTest::keyClick(&f.view, Qt::Key(key));
+    QCOMPARE(f.view.currentIndex().row(), row);
+    QVERIFY(f.view.selectionModel()->isSelected(f.row(row)));
+    QCOMPARE(f.view.verticalScrollBar()->value(), top);
+
+    // A press on the third row shown selects it and says which row it hit.
+    QSignalSpy pressed(&f.view, &EntryListView::pressedRow);
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, QPoint(10, 2 * 20 + 10));
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed.at(0).at(0).toInt(), top + 2);
+    QCOMPARE(f.view.currentIndex().row(), top + 2);
+    QCOMPARE(f.view.selectionModel()->selectedRows().size(), 1);
+}
+
+void TestEntryListModel::viewPaintsOnlyWhatShows()
+{
+    // A whole server's players: laying the list out and drawing it costs the rows shown.
+    FiveRowView f(0);
+    auto *delegate = new CountingDelegate(&f.view);
+    f.view.setItemDelegate(delegate);
+    QStringList entries;
+    for (int i = 0; i < 100000; ++i)
+        entries << QStringLiteral("n%1:1:A:").arg(i, 6, 10, QChar(u'0'));
+    f.view.entries()->beginBatch();
+    f.view.addItems(entries);
+    f.view.entries()->endBatch();
+    // The layout itself keeps nothing per row (QListView's kept a position for each).
+    const size_t before = mallinfo2().uordblks;
+    f.view.doItemsLayout();
+    const size_t after = mallinfo2().uordblks;
+    QVERIFY2(after < before + 16 * 1024, qPrintable(QString::number(qint64(after - before))));
+    QCOMPARE(f.view.verticalScrollBar()->maximum(), 100000 - 5);
+    QVERIFY2(delegate->sizeHints <= 2, qPrintable(QString::number(delegate->sizeHints)));
+
+    f.view.verticalScrollBar()->setValue(70000);
+    delegate->painted.clear();
+    f.view.viewport()->repaint();
+    std::sort(delegate->painted.begin(), delegate->painted.end());
+    QCOMPARE(delegate->painted, QList<int>({70000, 70001, 70002, 70003, 70004}));
+}
+
+void TestEntryListModel::viewReadsToScreenReaders()
+{
+    // What a screen reader asks of the list: how many rows, each row's text, the row at a
+    // point of the screen.
+    FiveRowView f(50);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&f.view);
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QAccessibleTableInterface *table = list->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 50);
+    QCOMPARE(table->cellAt(42, 0)->text(QAccessible::Name), QString("p42:1:A:"));
+
+    f.view.verticalScrollBar()->setValue(40);
+    const QPoint atRow42 = f.view.viewport()->mapToGlobal(QPoint(10, 2 * 20 + 5));
+    QAccessibleInterface *hit = list->childAt(atRow42.x(), atRow42.y());
+    QVERIFY(hit);
+    QCOMPARE(hit->text(QAccessible::Name), QString("p42:1:A:"));
+    QCOMPARE(hit->rect().topLeft(), f.view.viewport()->mapToGlobal(QPoint(0, 40)));
 }
 
 void TestEntryListModel::entriesInPartsShareTheName()
