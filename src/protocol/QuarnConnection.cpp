@@ -12,7 +12,8 @@
 TQuarnConnection::TQuarnConnection(QObject *parent) : QObject(parent)
 {
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(FlushIntervalMs);
+    // Never early: the pacing is a floor between flushes.
+    m_flushTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_flushTimer, &QTimer::timeout, this, &TQuarnConnection::Flush);
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(ConnectTimeoutMs);

@@ -4,6 +4,7 @@
 #include "QuarnUser.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -254,6 +255,9 @@ private:
     std::deque<QByteArray> m_sendQueue;
     qint64 m_queuedBytes = 0;
     QTimer m_flushTimer;
+    // Since the last flush that had lines to send: flushes are at least FlushIntervalMs apart,
+    // and a line queued after a quiet spell leaves as soon as the current step ends.
+    QElapsedTimer m_sinceFlush;
     QTimer m_connectTimer;
     // With the 20 ms pacing this bounds what the client sends: 512 KiB and a last line per
     // flush is about 27 MB/s, room for relayed game data at 20 MB/s and still under the

@@ -3,6 +3,8 @@
 
 #include "WireText.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QByteArrayView revisionTag = "0121";
@@ -33,14 +35,21 @@ void TQuarnConnection::SendLine(const QString &line)
 
 void TQuarnConnection::armFlushTimer()
 {
-    if (!m_flushTimer.isActive() && !m_sendQueue.empty())
-        m_flushTimer.start();
+    if (m_flushTimer.isActive() || m_sendQueue.empty())
+        return;
+    // One flush per FlushIntervalMs at most. A line queued when the last flush is older than
+    // that (an answer to a PING, a chat line after a quiet spell) need not wait a whole
+    // interval: it leaves when the event loop next runs, with whatever else the same step
+    // queued.
+    const qint64 since = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : FlushIntervalMs;
+    m_flushTimer.start(int(std::clamp<qint64>(FlushIntervalMs - since, 0, FlushIntervalMs)));
 }
 
 void TQuarnConnection::Flush()
 {
     if (m_sendQueue.empty() || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
+    m_sinceFlush.start();
     bool handedOver = false;
     while (!m_sendQueue.empty() && m_socket &&
            m_socket->state() == QAbstractSocket::ConnectedState) {

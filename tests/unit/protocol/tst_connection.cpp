@@ -5,6 +5,7 @@
 #include "ScriptedServer.h"
 
 #include "TestEnvironment.h"
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -52,6 +53,8 @@ private slots:
     void pendingConnectThenInactive();
     void serverCloseVersusOwnerClose();
     void tenLinesInOneFlush();
+    void quietConnectionSendsAtOnce();
+    void flushesStayPaced();
     void wouldBlockKeepsTheRest();
     void queuedLinesDroppedAtDisconnect();
     void sendingWhileInactiveIsDropped();
@@ -166,6 +169,58 @@ void TestConnection::tenLinesInOneFlush()
     QCOMPARE(c.queuedLineCount(), 0);
     QVERIFY(server.waitForLines(10));
     QCOMPARE(server.lines(), expected);
+}
+
+void TestConnection::quietConnectionSendsAtOnce()
+{
+    // Nothing sent for a while: what one step queues leaves together when the event loop next
+    // runs, not a whole pacing interval later.
+    ScriptedServer server(key);
+    TQuarnConnection c;
+    attachScrambler(c);
+    QVERIFY(connectTo(c, server));
+    QSignalSpy flushed(&c, &TQuarnConnection::sendQueueFlushed);
+    for (int i = 0; i < 10; ++i)
+        c.SendChat(QString("line %1").arg(i));
+    QCOMPARE(c.queuedLineCount(), 10);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(c.queuedLineCount(), 0);
+    QCOMPARE(flushed.size(), 1);
+    QVERIFY(server.waitForLines(10));
+}
+
+void TestConnection::flushesStayPaced()
+{
+    // Lines queued one after another, faster than the pacing: they leave in order, in
+    // flushes at least the interval apart.
+    ScriptedServer server(key);
+    TQuarnConnection c;
+    attachScrambler(c);
+    QVERIFY(connectTo(c, server));
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> flushes;
+    connect(&c, &TQuarnConnection::sendQueueFlushed, this,
+            [&] { flushes.append(clock.nsecsElapsed()); });
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        c.SendChat(QString("line %1").arg(i));
+        expected << QString("SEND|CHAT|line %1").arg(i);
+        QTest::qWait(2);
+    }
+    QTRY_COMPARE(c.queuedLineCount(), 0);
+    QVERIFY(server.waitForLines(60));
+    QCOMPARE(server.lines(), expected);
+    QVERIFY2(flushes.size() >= 3, qPrintable(QString::number(flushes.size())));
+    for (qsizetype i = 1; i < flushes.size(); ++i) {
+        const qint64 gap = flushes.at(i) - flushes.at(i - 1);
+        // The clock here reads after each flush's writes; allow for one being a little slower.
+        QVERIFY2(gap >= (TQuarnConnection::FlushIntervalMs - 1) * 1000000LL,
+                 qPrintable(QString("flush %1 came %2 us after the one before")
+                                .arg(i)
+                                .arg(gap / 1000)));
+    }
 }
 
 void TestConnection::wouldBlockKeepsTheRest()
