@@ -98,6 +98,8 @@ PlayerLists::PlayerLists(const LobbyContext &context, FriendsAndIgnore &friends,
     // grow with the records they really take; no room is made ahead for a count the line
     // claims, which empty or nameless fields would inflate.
     connect(quarn, &TQuarnConnection::OnJoinSubject, this, [this] { beginplayerburst(); });
+    // A burst ends with the read that brought it, before a repaint can show half of it.
+    connect(quarn, &TQuarnConnection::readFinished, this, &PlayerLists::endplayerburst);
 }
 
 // ---- bursts ----

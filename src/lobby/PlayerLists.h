@@ -44,7 +44,8 @@ public:
     // The rows draw what other lists know (waiting messages, friends): redraw them.
     void repaintLists();
     void clearLists();
-    // Both lists hold their rows from a room join until the event loop runs again.
+    // Both lists hold their rows from a room join until the read that brought it ends (or the
+    // event loop runs again).
     void beginplayerburst();
     void endplayerburst();
 

@@ -167,6 +167,11 @@ RoomsTree::RoomsTree(const LobbyContext &context) : LobbySubsystem(context)
     connect(ui.button_leavegameroom, &QPushButton::clicked, this,
             &RoomsTree::button_leavegameroomClick);
     connect(quarn, &TQuarnConnection::OnJoinSubject, this, &RoomsTree::quarnJoinSubject);
+    // The players a read brought join the trees with the read's end, before a repaint.
+    connect(quarn, &TQuarnConnection::readFinished, this, [this] {
+        ui.lbsubjects->settleScheduled();
+        ui.TreeView_gamelist->settleScheduled();
+    });
 }
 
 // ---- finding nodes ----

@@ -317,6 +317,12 @@ void TextTree::settle()
     settle(true);
 }
 
+void TextTree::settleScheduled()
+{
+    if (m_settleScheduled)
+        settle(false);
+}
+
 void TextTree::settle(bool all)
 {
     if (m_settling)

@@ -132,6 +132,9 @@ public:
 
     // Lets every waiting node join the tree now.
     void settle();
+    // Lets the nodes join now that would join when the event loop next runs (those below
+    // parents that show them), so that a burst is whole before anything else runs.
+    void settleScheduled();
 
     // No node at all, waiting ones included; does not settle.
     bool isEmpty() const { return m_byText.isEmpty(); }

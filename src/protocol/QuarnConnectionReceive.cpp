@@ -123,6 +123,13 @@ void TQuarnConnection::handleBuffer()
             m_lineBuffers.front() = QByteArray();
         if (m_receiveBuffer.size() > MaxLineLength && !m_receiveBuffer.contains('\n'))
             protocolError();
+        // What the read's lines queued (an answer to a PING) leaves now when the pacing
+        // allows, after the read's own work (readFinished) and before a repaint that may be
+        // due: the flush's timer would often come only after it.
+        if (m_flushTimer.isActive() && m_flushTimer.remainingTime() == 0) {
+            m_flushTimer.stop();
+            Flush();
+        }
     }
 }
 

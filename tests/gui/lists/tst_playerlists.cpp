@@ -1,4 +1,5 @@
 // The online list and the room list driven by the server's player messages.
+#include "EncryptIt.h"
 #include "FriendsAndIgnore.h"
 #include "GameIconTable.h"
 #include "LobbyPictures.h"
@@ -69,6 +70,7 @@ private slots:
     void initTestCase();
     void init();
     void recordsFillBothLists();
+    void aJoinIsWholeWhenItsReadEnds();
     void rowsDrawn();
     void roomIconDrawn_data();
     void roomIconDrawn();
@@ -130,6 +132,26 @@ void TestPlayerLists::recordsFillBothLists()
     QCOMPARE(ui.listbox_gameroom->entries()->find("carl"), QString("carl:9:Room A:[]"));
     QCOMPARE(ui.lbnames->count(), 5);
     QCOMPARE(ui.label_gamelist->text(), QString("Players in Lobby(4)"));
+}
+
+void TestPlayerLists::aJoinIsWholeWhenItsReadEnds()
+{
+    LoggedInWindow s(m_world->server);
+    const LobbyUi &ui = widgetsOf(s.lobby);
+    QVERIFY(s.logIn("me"));
+    QTest::qWait(TQuarnConnection::FlushIntervalMs + 5); // the login's flush is behind us
+    // A room join and a PING in one read, handed to the connection as its socket would.
+    QByteArray bytes;
+    for (const char *line : {"JOINSUBJECT|Room A|me+4+Room A+|amy+3+Room A+|bob+3+Lobby Chat+",
+                             "PING|"})
+        bytes += Encrypt(QByteArray(line), sessionKey) + '\n';
+    s.lobby.connection().receiveBytes(bytes);
+    // Before the event loop runs again: both lists whole, and the answer gone out after them.
+    QVERIFY(!ui.lbnames->inBurst());
+    QVERIFY(!ui.listbox_gameroom->inBurst());
+    QCOMPARE(ui.lbnames->model()->rowCount(), 3);
+    QCOMPARE(ui.listbox_gameroom->model()->rowCount(), 2);
+    QCOMPARE(s.lobby.connection().queuedLineCount(), 0);
 }
 
 void TestPlayerLists::rowsDrawn()

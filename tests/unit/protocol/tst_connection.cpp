@@ -55,6 +55,7 @@ private slots:
     void tenLinesInOneFlush();
     void quietConnectionSendsAtOnce();
     void flushesStayPaced();
+    void answerLeavesWithItsRead();
     void wouldBlockKeepsTheRest();
     void queuedLinesDroppedAtDisconnect();
     void sendingWhileInactiveIsDropped();
@@ -221,6 +222,25 @@ void TestConnection::flushesStayPaced()
                                 .arg(i)
                                 .arg(gap / 1000)));
     }
+}
+
+void TestConnection::answerLeavesWithItsRead()
+{
+    // The answer to a PING leaves as the read that brought the PING ends: after the read's
+    // own work (what readFinished brings up to date), before anything else the event loop
+    // has waiting, such as a repaint.
+    ScriptedServer server(key);
+    TQuarnConnection c;
+    attachScrambler(c);
+    QVERIFY(connectTo(c, server));
+    qsizetype queuedAtReadEnd = -1;
+    connect(&c, &TQuarnConnection::readFinished, this,
+            [&] { queuedAtReadEnd = c.queuedLineCount(); });
+    c.receiveBytes(Encrypt(QByteArray("PING|"), key) + '\n');
+    QCOMPARE(queuedAtReadEnd, 1);
+    QCOMPARE(c.queuedLineCount(), 0);
+    QVERIFY(server.waitForLines(1));
+    QCOMPARE(server.lines(), QStringList({"PING|"}));
 }
 
 void TestConnection::wouldBlockKeepsTheRest()
