@@ -126,7 +126,8 @@ void TQuarnConnection::handleBuffer()
         // What the read's lines queued (an answer to a PING) leaves now when the pacing
         // allows, after the read's own work (readFinished) and before a repaint that may be
         // due: the flush's timer would often come only after it.
-        if (m_flushTimer.isActive() && m_flushTimer.remainingTime() == 0) {
+        if (m_flushTimer.isActive() &&
+            (!m_sinceFlush.isValid() || m_sinceFlush.elapsed() >= FlushIntervalMs)) {
             m_flushTimer.stop();
             Flush();
         }
