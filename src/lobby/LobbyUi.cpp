@@ -191,7 +191,6 @@ QWidget *buildLeftColumn(LobbyUi &ui)
     games->setContentsMargins(0, 0, 0, 0);
     ui.lbsubjects = named(new TextTree, "lbsubjects",
                           QStringLiteral("Game lobbies: double-click one to enter it"));
-    ui.lbsubjects->setHeaderHidden(true);
     games->addWidget(ui.lbsubjects);
     ui.topPages->addWidget(ui.panel_gameslist);
 
@@ -514,7 +513,6 @@ QWidget *buildRoomPage(LobbyUi &ui)
     ui.TreeView_gamelist =
         named(new TextTree, "TreeView_gamelist",
               QStringLiteral("Games hosted in this lobby: double-click one to join"));
-    ui.TreeView_gamelist->setHeaderHidden(true);
     side->addWidget(ui.TreeView_gamelist, 1);
     ui.memo_empty = named(new QLabel(QStringLiteral("There are currently no hosted games.\n"
                                                     "Press the \"Host a Game\" button\n"

@@ -2,6 +2,10 @@
 
 #include "TextTreeModel.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -10,24 +14,16 @@
 // ---- the tree ----
 
 TextTree::TextTree(QWidget *parent)
-    : QTreeView(parent), m_model(new TextTreeModel(this)),
-      m_root(new TextTreeNode(nullptr, QString(), TextIdIndex::none)), m_looks(1)
+    : RowsView(1, parent), m_model(new TextTreeModel(this)),
+      m_root(new TextTreeNode(nullptr, QString(), TextIdIndex::none)), m_looks(1),
+      m_indentation(style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this))
 {
     m_root->m_branch = std::make_unique<TextTreeNode::Branch>();
     m_root->m_branch->tree = this;
     setModel(m_model);
-    setUniformRowHeights(true); // a room of thousands lays out without asking every row
+    setRowHeight(qMax(fontMetrics().height(), iconSize().height()) + 4);
     connect(this, &QAbstractItemView::activated, this,
             [this](const QModelIndex &index) { emit itemActivated(nodeOf(index)); });
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
-        // Nodes that waited below it join when the event loop next runs.
-        const TextTreeNode::Branch *branch = nodeOf(index)->m_branch.get();
-        if (branch && branch->waitingLeft > 0)
-            schedule();
-        emit itemExpanded(nodeOf(index));
-    });
-    connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex &index) { emit itemCollapsed(nodeOf(index)); });
 }
 
 TextTree::~TextTree()
@@ -302,6 +298,7 @@ void TextTree::joinWaiting(TextTreeNode *parent)
         std::merge(children.begin(), children.end(), waiting.begin(), waiting.end(),
                    std::back_inserter(merged), nodeLess);
         children = std::move(merged);
+        m_model->countJoined(parent, qsizetype(waiting.size()));
         return;
     }
     m_model->merge(parent, std::move(waiting));
@@ -309,7 +306,7 @@ void TextTree::joinWaiting(TextTreeNode *parent)
 
 bool TextTree::showsChildren(TextTreeNode *parent) const
 {
-    return parent == m_root || !isJoined(parent) || isExpanded(indexOf(parent));
+    return parent == m_root || !isJoined(parent) || TextTreeModel::isExpanded(parent);
 }
 
 void TextTree::settle()
@@ -372,27 +369,30 @@ void TextTree::settle(bool all)
                 queue(parent);
         }
     }
-    // Joined nodes still below a waiting parent are expanded when that joins. Expanding
-    // tells the receivers of itemExpanded, which may delete nodes (their places in the list
-    // are then emptied): the list is walked by place, and a node is not touched after its
-    // signal.
-    size_t kept = 0;
-    for (size_t at = 0; at < m_toExpand.size(); ++at) {
-        TextTreeNode *node = m_toExpand[at];
-        if (!node)
-            continue;
-        if (!isJoined(node)) {
+    // Joined nodes still below a waiting parent are expanded when that joins; the others
+    // are expanded together, and then their receivers of itemExpanded are told one by one.
+    // Those may delete nodes (their places in the list are then emptied): the list is walked
+    // by place, and a node is not touched after its signal.
+    for (;;) {
+        std::vector<TextTreeNode *> now;
+        for (TextTreeNode *node : m_toExpand)
+            if (node && isJoined(node))
+                now.push_back(node);
+        if (now.empty())
+            break;
+        for (TextTreeNode *node : now)
+            joinWaiting(node);
+        m_model->expandAll(now);
+        for (size_t at = 0; at < m_toExpand.size(); ++at) {
+            TextTreeNode *node = m_toExpand[at];
+            if (!node || !TextTreeModel::isExpanded(node))
+                continue;
             m_toExpand[at] = nullptr;
-            m_toExpand[kept++] = node;
-            continue;
+            node->m_flags &= ~TextTreeNode::ExpandOnJoin;
+            emit itemExpanded(node);
         }
-        m_toExpand[at] = nullptr;
-        node->m_flags &= ~TextTreeNode::ExpandOnJoin;
-        joinWaiting(node);
-        setExpanded(indexOf(node), true);
+        std::erase(m_toExpand, nullptr);
     }
-    m_toExpand.resize(kept);
-    std::erase(m_toExpand, nullptr);
     m_settling = false;
 }
 
@@ -461,12 +461,8 @@ void TextTree::deleteNode(TextTreeNode *node)
         return;
     }
     const int row = rowOf(node);
-    if (row >= 0) {
-        if (parent == m_root || isJoined(parent))
-            m_model->removeChild(parent, row);
-        else
-            above.children.erase(above.children.begin() + row);
-    }
+    if (row >= 0)
+        m_model->removeChild(parent, row);
     destroy(node);
     // The last shown node of a parent with more waiting: one of those takes its place.
     if (above.children.empty() && above.waitingLeft > 0)
@@ -487,6 +483,8 @@ void TextTree::clear()
     }
     top.waitingLeft = 0;
     top.queued = -1;
+    top.below = 0;
+    top.expandedChildren = 0;
     // Every node is gone: the blocks, the index and the looks are given back.
     std::vector<TextTreeNode *>().swap(m_queue);
     std::vector<TextTreeNode *>().swap(m_toExpand);
@@ -584,8 +582,7 @@ void TextTree::setBold(TextTreeNode *node, bool bold)
         node->m_flags |= TextTreeNode::Bold;
     else
         node->m_flags &= ~TextTreeNode::Bold;
-    if (const QModelIndex index = indexOf(node); index.isValid())
-        emit m_model->dataChanged(index, index, {Qt::FontRole});
+    m_model->nodeChanged(node, {Qt::FontRole});
 }
 
 int TextTree::topLevelItemCount() const
@@ -630,17 +627,207 @@ QRect TextTree::visualItemRect(TextTreeNode *node) const
 void TextTree::scrollToItem(TextTreeNode *node)
 {
     settle();
+    if (!node || node == m_root)
+        return;
+    // The nodes above it open first, the top one first.
+    std::vector<TextTreeNode *> above;
+    for (TextTreeNode *at = node->m_parent; at != m_root; at = at->m_parent)
+        above.push_back(at);
+    for (auto at = above.rbegin(); at != above.rend(); ++at)
+        setNodeExpanded(*at, true);
     scrollTo(indexOf(node));
 }
 
 void TextTree::expandItem(TextTreeNode *node)
 {
     settle();
-    expand(indexOf(node));
+    setNodeExpanded(node, true);
 }
 
 void TextTree::collapseItem(TextTreeNode *node)
 {
     settle();
-    collapse(indexOf(node));
+    setNodeExpanded(node, false);
+}
+
+bool TextTree::isExpanded(const QModelIndex &index) const
+{
+    const TextTreeNode *node = nodeOf(index);
+    return node && TextTreeModel::isExpanded(node);
+}
+
+void TextTree::setExpanded(const QModelIndex &index, bool expanded)
+{
+    setNodeExpanded(nodeOf(index), expanded);
+}
+
+void TextTree::setNodeExpanded(TextTreeNode *node, bool expanded)
+{
+    if (!node || node == m_root || !isJoined(node) || (node->m_flags & TextTreeNode::Deleted) ||
+        TextTreeModel::isExpanded(node) == expanded)
+        return;
+    if (expanded) {
+        if (node->m_flags & TextTreeNode::Leaf)
+            return;
+        // What waited below it joins first, and shows with it.
+        const TextTreeNode::Branch *branch = node->m_branch.get();
+        if (branch && branch->waitingLeft > 0) {
+            if (m_model->changing())
+                schedule();
+            else
+                joinWaiting(node);
+        }
+        m_model->setExpanded(node, true);
+        emit itemExpanded(node);
+        return;
+    }
+    // The current row, when it goes out of sight below the node, moves up to it.
+    if (TextTreeNode *current = currentItem()) {
+        for (const TextTreeNode *at = current->m_parent; at; at = at->m_parent) {
+            if (at == node) {
+                selectionModel()->setCurrentIndex(indexOf(node),
+                                                  QItemSelectionModel::ClearAndSelect);
+                break;
+            }
+        }
+    }
+    m_model->setExpanded(node, false);
+    emit itemCollapsed(node);
+}
+
+void TextTree::setRootIsDecorated(bool decorated)
+{
+    if (m_rootDecorated == decorated)
+        return;
+    m_rootDecorated = decorated;
+    viewport()->update();
+}
+
+// ---- the view ----
+
+void TextTree::doItemsLayout()
+{
+    // Every row has the first one's height, as a QTreeView with uniform row heights.
+    if (m_model->rowCount() > 0) {
+        const QModelIndex first = m_model->index(0);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        setRowHeight(itemDelegateForIndex(first)->sizeHint(option, first).height());
+    }
+    RowsView::doItemsLayout();
+}
+
+int TextTree::measureContentWidth()
+{
+    // The rows take the viewport's width; a text too long for it is cut short.
+    return 0;
+}
+
+QRect TextTree::markRect(const QRect &row, int depth) const
+{
+    const int level = depth + (m_rootDecorated ? 1 : 0);
+    if (level == 0)
+        return {};
+    const int x = isRightToLeft() ? row.right() + 1 - level * m_indentation
+                                  : row.left() + (level - 1) * m_indentation;
+    return QRect(x, row.top(), m_indentation, row.height());
+}
+
+bool TextTree::onMark(const QModelIndex &index, const QPoint &point) const
+{
+    const TextTreeNode *node = nodeOf(index);
+    return node && TextTreeModel::hasChildren(node) &&
+           markRect(visualRect(index), TextTreeModel::depthOf(node)).contains(point);
+}
+
+void TextTree::paintRow(QPainter &painter, QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const TextTreeNode *node = nodeOf(index);
+    const int depth = TextTreeModel::depthOf(node);
+    const QRect row = option.rect;
+    const QRect mark = markRect(row, depth);
+    if (!mark.isEmpty() && TextTreeModel::hasChildren(node)) {
+        QStyleOption branch;
+        branch.initFrom(this);
+        branch.rect = mark;
+        branch.state = QStyle::State_Item | QStyle::State_Children |
+                       (option.state & QStyle::State_Enabled);
+        if (TextTreeModel::isExpanded(node))
+            branch.state |= QStyle::State_Open;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, this);
+    }
+    const int indent = (depth + (m_rootDecorated ? 1 : 0)) * m_indentation;
+    if (isRightToLeft())
+        option.rect.setRight(row.right() - indent);
+    else
+        option.rect.setLeft(row.left() + indent);
+    RowsView::paintRow(painter, option, index);
+}
+
+QModelIndex TextTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    TextTreeNode *node = nodeOf(current);
+    if (node && (action == MoveLeft || action == MoveRight)) {
+        const bool open = TextTreeModel::isExpanded(node) && TextTreeModel::hasChildren(node);
+        if ((action == MoveLeft) != isRightToLeft()) {
+            // Left closes an open node, or goes to the node above.
+            if (open) {
+                setNodeExpanded(node, false);
+                return indexOf(node);
+            }
+            return node->parent() ? indexOf(node->parent()) : current;
+        }
+        // Right opens a closed node, or goes to its first child.
+        if (!open && TextTreeModel::hasChildren(node)) {
+            setNodeExpanded(node, true);
+            return indexOf(node);
+        }
+        const std::vector<TextTreeNode *> &children = TextTreeModel::childrenOf(node);
+        return open && !children.empty() ? indexOf(children.front()) : current;
+    }
+    return RowsView::moveCursor(action, modifiers);
+}
+
+void TextTree::keyPressEvent(QKeyEvent *event)
+{
+    TextTreeNode *node = currentItem();
+    if (node && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus)) {
+        setNodeExpanded(node, event->key() == Qt::Key_Plus);
+        event->accept();
+        return;
+    }
+    RowsView::keyPressEvent(event);
+}
+
+void TextTree::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    if (event->button() == Qt::LeftButton && onMark(index, point)) {
+        TextTreeNode *node = nodeOf(index);
+        setNodeExpanded(node, !TextTreeModel::isExpanded(node));
+        event->accept();
+        return;
+    }
+    RowsView::mousePressEvent(event);
+}
+
+void TextTree::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    if (onMark(index, point)) {
+        // A quick second click on the mark opens or closes it again.
+        mousePressEvent(event);
+        return;
+    }
+    // The receivers of the double-click may change the tree: the node is looked up again.
+    const QPersistentModelIndex persistent(index);
+    RowsView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton || !persistent.isValid())
+        return;
+    TextTreeNode *node = nodeOf(persistent);
+    if (TextTreeModel::hasChildren(node))
+        setNodeExpanded(node, !TextTreeModel::isExpanded(node));
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "RowsView.h"
 #include "TextIndex.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
-#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -48,7 +48,8 @@ private:
         Leaf = 2,         // never gets children
         Waiting = 4,      // not yet among its parent's children
         ExpandOnJoin = 8, // is expanded once it has joined
-        Deleted = 16      // deleted while waiting: goes when its parent's waiting nodes join
+        Deleted = 16,     // deleted while waiting: goes when its parent's waiting nodes join
+        Expanded = 32     // shows the nodes below it
     };
 
     // The nodes below a node, for the nodes that have any.
@@ -59,6 +60,8 @@ private:
         std::vector<TextTreeNode *> waiting;  // deleted ones among them (see Deleted)
         qsizetype waitingLeft = 0;            // the waiting ones not deleted
         qsizetype queued = -1;                // the place in the tree's queue, -1 for none
+        qsizetype below = 0;            // the rows below the node while it is expanded
+        qsizetype expandedChildren = 0; // children that are expanded
     };
 
     TextTreeNode(TextTreeNode *parent, const QString &text, quint32 id)
@@ -84,12 +87,19 @@ private:
 // rows: when the event loop next runs if their parent shows its children, when the parent is
 // expanded otherwise, and at once when anything asks for the tree's shape (settle()). A
 // waiting node is found by its text like any other. Removing a node takes it out at once.
-class TextTree : public QTreeView
+//
+// The view shows the tree as a list of rows (see TextTreeModel) placed by RowsView's
+// arithmetic, each indented by its depth behind the mark that opens and closes it: it keeps
+// nothing per row, where QTreeView keeps a record for every row it shows.
+class TextTree : public RowsView
 {
     Q_OBJECT
 public:
     // The role under which a node gives the imagelist_icons index it shows.
     static constexpr int ImageRole = Qt::UserRole + 1;
+    // A row's depth (0 at the top level), and its mark: 0 none, 1 closed, 2 open.
+    static constexpr int DepthRole = Qt::UserRole + 2;
+    static constexpr int BranchRole = Qt::UserRole + 3;
 
     struct Look
     {
@@ -150,10 +160,20 @@ public:
     TextTreeNode *selectedNode() const;
     TextTreeNode *itemAt(const QPoint &point) const;
     QRect visualItemRect(TextTreeNode *node) const;
+    // Opens the nodes above it, as needed, and scrolls it into sight.
     void scrollToItem(TextTreeNode *node);
     void expandItem(TextTreeNode *node);
     void collapseItem(TextTreeNode *node);
+    // The same for a row of the view.
+    bool isExpanded(const QModelIndex &index) const;
+    void setExpanded(const QModelIndex &index, bool expanded);
 
+    // Whether the top level has marks to open its nodes (as QTreeView's root decoration).
+    void setRootIsDecorated(bool decorated);
+    bool rootIsDecorated() const { return m_rootDecorated; }
+    int indentation() const { return m_indentation; }
+
+    // The row of a node the view shows; an invalid index for a node it does not.
     QModelIndex indexOf(TextTreeNode *node) const;
     static TextTreeNode *nodeOf(const QModelIndex &index);
 
@@ -164,6 +184,16 @@ signals:
     void itemActivated(TextTreeNode *node);
     void itemExpanded(TextTreeNode *node);
     void itemCollapsed(TextTreeNode *node);
+
+protected:
+    void doItemsLayout() override;
+    int measureContentWidth() override;
+    void paintRow(QPainter &painter, QStyleOptionViewItem &option,
+                  const QModelIndex &index) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     friend class TextTreeNode;
@@ -198,6 +228,11 @@ private:
     quint16 lookOf(const Look &look);
     void releaseLook(quint16 look);
     QList<int> pathOf(const TextTreeNode *node) const;
+    // Opens or closes a node that has joined, letting its waiting nodes in first.
+    void setNodeExpanded(TextTreeNode *node, bool expanded);
+    // Where a row's mark stands, and whether a point of the viewport is on it.
+    QRect markRect(const QRect &row, int depth) const;
+    bool onMark(const QModelIndex &index, const QPoint &point) const;
     // Calls visit(node) for every node with exactly the text.
     template <typename Visit> void forEachWithText(const QString &text, Visit &&visit) const;
     void schedule();
@@ -219,4 +254,6 @@ private:
     quint64 m_branchChanges = 0;
     bool m_settleScheduled = false;
     bool m_settling = false;
+    bool m_rootDecorated = true;
+    int m_indentation;
 };

@@ -52,16 +52,15 @@ QFont TextTreeNode::font(int) const
 
 bool TextTreeNode::isExpanded() const
 {
-    TextTree *tree = this->tree();
-    tree->settle();
-    return tree->isExpanded(tree->indexOf(const_cast<TextTreeNode *>(this)));
+    tree()->settle();
+    return m_flags & Expanded;
 }
 
 void TextTreeNode::setExpanded(bool expanded)
 {
     TextTree *tree = this->tree();
     tree->settle();
-    tree->setExpanded(tree->indexOf(this), expanded);
+    tree->setNodeExpanded(this, expanded);
 }
 
 TextTreeNode *TextTreeNode::nextWithSameText() const

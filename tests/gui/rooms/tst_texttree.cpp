@@ -1,8 +1,10 @@
 // The sorted text tree behind the rooms tree and the hosted-games tree: nodes that wait and
 // join in bursts, what the view is told, and the text index.
 #include "TextTree.h"
+#include "TextTreeModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QFont>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -10,12 +12,60 @@
 
 namespace {
 
-QStringList childTexts(const QAbstractItemModel *model, const QModelIndex &parent = {})
+// The nodes that have joined below a node, without letting waiting ones in.
+int joinedCount(const TextTreeNode *node)
+{
+    return int(TextTreeModel::childrenOf(node).size());
+}
+
+QStringList joinedTexts(const TextTreeNode *node)
 {
     QStringList texts;
-    for (int row = 0; row < model->rowCount(parent); ++row)
-        texts << model->index(row, 0, parent).data().toString();
+    for (const TextTreeNode *child : TextTreeModel::childrenOf(node))
+        texts << child->text();
     return texts;
+}
+
+// The texts of the view's rows right below a node's row, as the view shows them.
+QStringList shownChildTexts(TextTree &tree, TextTreeNode *node)
+{
+    const QAbstractItemModel *model = tree.model();
+    const QModelIndex at = tree.indexOf(node);
+    if (!at.isValid())
+        return {};
+    const int depth = at.data(TextTree::DepthRole).toInt();
+    QStringList texts;
+    for (int row = at.row() + 1; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const int below = index.data(TextTree::DepthRole).toInt();
+        if (below <= depth)
+            break;
+        if (below == depth + 1)
+            texts << index.data().toString();
+    }
+    return texts;
+}
+
+// Every row the tree should show, worked out from the nodes: depth first, below open nodes.
+void expectedRows(const TextTreeNode *parent, int depth, QStringList &rows)
+{
+    for (const TextTreeNode *child : TextTreeModel::childrenOf(parent)) {
+        rows << QString(depth, QLatin1Char(' ')) + child->text();
+        if (TextTreeModel::isExpanded(child))
+            expectedRows(child, depth + 1, rows);
+    }
+}
+
+QStringList shownRows(const TextTree &tree)
+{
+    QStringList rows;
+    const QAbstractItemModel *model = tree.model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        rows << QString(index.data(TextTree::DepthRole).toInt(), QLatin1Char(' ')) +
+                    index.data().toString();
+    }
+    return rows;
 }
 
 TextTree::Look plain()
@@ -73,13 +123,15 @@ void TestTextTree::burstsJoinInOrder()
     };
     addSome(already);
     QCoreApplication::processEvents();
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(room)), already);
+    QCOMPARE(joinedCount(room), already);
+    QCOMPARE(tree.model()->rowCount(), 1 + already);
     addSome(added);
     // Nothing shows before the event loop runs.
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(room)), already);
+    QCOMPARE(joinedCount(room), already);
+    QCOMPARE(tree.model()->rowCount(), 1 + already);
     QCoreApplication::processEvents();
     std::stable_sort(expected.begin(), expected.end(), TextTree::textLess);
-    QCOMPARE(childTexts(tree.model(), tree.indexOf(room)), expected);
+    QCOMPARE(shownChildTexts(tree, room), expected);
     for (int row = 0; row < room->childCount(); ++row)
         QCOMPARE(room->child(row)->parent(), room);
 }
@@ -106,7 +158,8 @@ void TestTextTree::viewStateSurvivesBigMerges()
     QCOMPARE(m->childCount(), 1);
     QCOMPARE(tree.currentItem(), tree.first("s"));
     QCOMPARE(tree.currentIndex().row(), tree.indexOf(tree.first("s")).row());
-    QCOMPARE(tree.topLevelItem(tree.currentIndex().row())->text(), QString("s"));
+    QCOMPARE(tree.currentIndex().data().toString(), QString("s"));
+    QCOMPARE(shownChildTexts(tree, m), QStringList{"inside"});
 }
 
 void TestTextTree::collapsedParentsWaitUntilExpanded()
@@ -120,32 +173,34 @@ void TestTextTree::collapsedParentsWaitUntilExpanded()
     tree.addNode(shut, "b", plain());
     tree.addNode(shut, "a", plain());
     QCoreApplication::processEvents();
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(open)), 1);
+    QCOMPARE(joinedCount(open), 1);
     // Below the collapsed parent one node shows, so that the view offers to open it; the
     // rest wait.
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 1);
-    QVERIFY(tree.model()->hasChildren(tree.indexOf(shut)));
+    QCOMPARE(joinedCount(shut), 1);
+    QVERIFY(TextTreeModel::hasChildren(shut));
+    QCOMPARE(tree.indexOf(shut).data(TextTree::BranchRole).toInt(), 1);
     QVERIFY(tree.first("a"));
     QCOMPARE(tree.first("a")->parent(), shut);
     // When that one goes, another takes its place.
-    tree.deleteNode(tree.nodeOf(tree.model()->index(0, 0, tree.indexOf(shut))));
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 0);
-    QTRY_COMPARE(tree.model()->rowCount(tree.indexOf(shut)), 1);
+    tree.deleteNode(TextTreeModel::childrenOf(shut).front());
+    QCOMPARE(joinedCount(shut), 0);
+    QTRY_COMPARE(joinedCount(shut), 1);
     tree.addNode(shut, "a", plain());
     QCoreApplication::processEvents();
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 1);
+    QCOMPARE(joinedCount(shut), 1);
 
     // A node that comes and goes before the event loop runs leaves a parent with nothing.
     TextTreeNode *empty = tree.addNode(nullptr, "Empty", plain());
     tree.settle();
     tree.deleteNode(tree.addNode(empty, "gone", plain()));
     QCoreApplication::processEvents();
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(empty)), 0);
-    QVERIFY(!tree.model()->hasChildren(tree.indexOf(empty)));
+    QCOMPARE(joinedCount(empty), 0);
+    QVERIFY(!TextTreeModel::hasChildren(empty));
+    QCOMPARE(tree.indexOf(empty).data(TextTree::BranchRole).toInt(), 0);
 
     tree.setExpanded(tree.indexOf(shut), true); // as a click on its arrow does
-    QTRY_COMPARE(tree.model()->rowCount(tree.indexOf(shut)), 2);
-    QCOMPARE(childTexts(tree.model(), tree.indexOf(shut)), (QStringList{"a", "b"}));
+    QTRY_COMPARE(joinedCount(shut), 2);
+    QCOMPARE(shownChildTexts(tree, shut), (QStringList{"a", "b"}));
 
     // Asking for the shape joins everything at once.
     tree.collapseItem(shut);
@@ -158,19 +213,20 @@ void TestTextTree::collapsedParentsWaitUntilExpanded()
     TextTreeNode *game = tree.addNode(shut, "d", {-1, {}, true, false, true});
     tree.addNode(game, "player", plain());
     QCoreApplication::processEvents();
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(shut)), 3);
+    QCOMPARE(joinedCount(shut), 3);
     tree.expandItem(shut);
     QCOMPARE(shut->childCount(), 4);
     QVERIFY(game->isExpanded());
     QCOMPARE(game->childCount(), 1);
 
-    // One that joins because the view fetches below a parent it opens is expanded too.
+    // One that joins because the view opens its parent is expanded too.
     tree.collapseItem(shut);
     TextTreeNode *second = tree.addNode(shut, "e", {-1, {}, true, false, true});
     tree.addNode(shut, "f", plain());
     QCoreApplication::processEvents();
-    QVERIFY(tree.model()->canFetchMore(tree.indexOf(shut)));
-    tree.model()->fetchMore(tree.indexOf(shut));
+    QCOMPARE(joinedCount(shut), 4);
+    tree.setExpanded(tree.indexOf(shut), true); // as a click on its arrow does
+    QCOMPARE(joinedCount(shut), 6);
     QVERIFY(tree.indexOf(second).isValid());
     QTRY_VERIFY(tree.isExpanded(tree.indexOf(second)));
 }
@@ -188,7 +244,7 @@ void TestTextTree::deletingWaitingAndJoinedNodes()
     QVERIFY(tree.nodes("bob").isEmpty());
     QCoreApplication::processEvents();
     QVERIFY(game->isExpanded());
-    QCOMPARE(childTexts(tree.model(), tree.indexOf(game)), QStringList{"amy"});
+    QCOMPARE(shownChildTexts(tree, game), QStringList{"amy"});
 
     // A parent with both joined and waiting nodes below takes them all along.
     tree.addNode(game, "cat", plain());
@@ -222,7 +278,7 @@ void TestTextTree::comingAndGoingBelowACollapsedParentTakesNoRoom()
     QVERIFY2(tree.nodeRoom() <= 2048, qPrintable(QString::number(tree.nodeRoom())));
     QCOMPARE(tree.nodes("p19999").size(), 0);
     tree.settle();
-    QCOMPARE(childTexts(tree.model(), tree.indexOf(room)), QStringList{"stays"});
+    QCOMPARE(joinedTexts(room), QStringList{"stays"});
 }
 
 void TestTextTree::nodesMovingAwayWhileTheyWait()
@@ -254,20 +310,20 @@ void TestTextTree::nodesMovingAwayWhileTheyWait()
     }
     QCOMPARE(tree.nodes("p1").size(), 1);
     QCoreApplication::processEvents();
-    QVERIFY(!tree.model()->hasChildren(tree.indexOf(first)));
-    QVERIFY(!tree.model()->canFetchMore(tree.indexOf(first)));
-    QCOMPARE(tree.model()->rowCount(tree.indexOf(second)), 1);
-    QVERIFY(tree.model()->canFetchMore(tree.indexOf(second)));
+    QVERIFY(!TextTreeModel::hasChildren(first));
+    QCOMPARE(joinedCount(second), 1);
     tree.expandItem(second);
     QCOMPARE(second->childCount(), 1000);
     QCOMPARE(first->childCount(), 0);
     std::sort(names.begin(), names.end(), TextTree::textLess);
-    QCOMPARE(childTexts(tree.model(), tree.indexOf(second)), names);
+    QCOMPARE(shownChildTexts(tree, second), names);
     const QModelIndex some = tree.indexOf(tree.first("p7"));
-    QCOMPARE(some.parent(), tree.indexOf(second));
+    QCOMPARE(tree.first("p7")->parent(), second);
+    QCOMPARE(some.data(TextTree::DepthRole).toInt(), 1);
     QCOMPARE(some.data(TextTree::ImageRole).toInt(), 1);
     QCOMPARE(some.data(Qt::DecorationRole).value<QIcon>().cacheKey(), icon.cacheKey());
-    QVERIFY(tree.model()->flags(some) & Qt::ItemNeverHasChildren);
+    QCOMPARE(some.data(TextTree::BranchRole).toInt(), 0);
+    QCOMPARE(tree.indexOf(second).data(TextTree::BranchRole).toInt(), 2);
     QCOMPARE(tree.first("p7")->image(), 1);
     QCOMPARE(first->image(), -1);
     QVERIFY(!tree.indexOf(first).data(Qt::DecorationRole).isValid());
@@ -340,6 +396,16 @@ void TestTextTree::randomChangesKeepTheModelWhole()
     QList<TextTreeNode *> parents;
     for (const char *text : {"Alpha", "beta", "Gamma"})
         parents << tree.addNode(nullptr, text, plain());
+    // Parents below parents: their rows come and go with the rows above them.
+    parents << tree.addNode(parents.at(0), "sub", plain());
+    parents << tree.addNode(parents.last(), "Deeper", plain());
+    parents << tree.addNode(parents.at(1), "side", plain());
+    tree.settle();
+    const auto withoutParents = [](QStringList texts) {
+        for (const char *nested : {"sub", "Deeper", "side"})
+            texts.removeAll(nested);
+        return texts;
+    };
     QList<QPair<TextTreeNode *, QString>> expected;
     for (int step = 0; step < 4000; ++step) {
         TextTreeNode *parent = parents.at(random.bounded(int(parents.size())));
@@ -377,6 +443,16 @@ void TestTextTree::randomChangesKeepTheModelWhole()
             if (random.bounded(50) == 0)
                 tree.settle();
         }
+        // The rows always are the joined nodes below open parents, in order.
+        if (step % 16 == 0) {
+            QStringList rows;
+            for (TextTreeNode *top : parents.first(3)) {
+                rows << top->text();
+                if (TextTreeModel::isExpanded(top))
+                    expectedRows(top, 1, rows);
+            }
+            QCOMPARE(shownRows(tree), rows);
+        }
     }
     QCoreApplication::processEvents();
     for (TextTreeNode *parent : std::as_const(parents)) {
@@ -388,10 +464,11 @@ void TestTextTree::randomChangesKeepTheModelWhole()
         QStringList have;
         for (int row = 0; row < parent->childCount(); ++row)
             have << parent->child(row)->text();
-        QCOMPARE(have, want);
-        // The model shows the same once the parent is open.
-        tree.expandItem(parent);
-        QCOMPARE(childTexts(tree.model(), tree.indexOf(parent)), want);
+        QCOMPARE(withoutParents(have), want);
+        // The view shows the same once the parent and those above it are open.
+        for (TextTreeNode *at = parent; at; at = at->parent())
+            tree.expandItem(at);
+        QCOMPARE(withoutParents(shownChildTexts(tree, parent)), want);
     }
 }
 
