@@ -50,7 +50,7 @@ size_t EntryListModel::hashOfKey(QStringView key) const
 
 bool EntryListModel::hasKey(quint32 id, QStringView key) const
 {
-    const QString &head = m_pool[id].head;
+    const QStringView head = m_pool[id].head;
     if (m_rule == KeyRule::PlayerName)
         return sameText(head, key);
     return compareIgnoringCase({head, {}}, {key, {}}) == 0;
@@ -66,8 +66,7 @@ QString EntryListModel::textOf(quint32 id) const
 {
     const Entry &entry = m_pool[id];
     const quint32 tail = entry.tail & ~goneBit;
-    // Without a rest the entry is its key's text, shared.
-    return tail == 0 ? entry.head : entry.head + m_tails[tail].text;
+    return SplitText{entry.head, m_tails[tail].text}.toString();
 }
 
 bool EntryListModel::less(quint32 left, quint32 right) const
@@ -115,7 +114,7 @@ void EntryListModel::releaseTail(quint32 tail)
     m_freeTails.push_back(tail);
 }
 
-quint32 EntryListModel::make(const QString &head, QStringView tail, size_t hash)
+quint32 EntryListModel::make(SharedText head, QStringView tail, size_t hash)
 {
     quint32 id;
     if (m_free.empty()) {
@@ -126,7 +125,7 @@ quint32 EntryListModel::make(const QString &head, QStringView tail, size_t hash)
     }
     if (m_index.isEmpty() && !m_batching)
         m_nextStamp = 0;
-    m_pool[id] = {head, tailOf(tail), m_nextStamp++};
+    m_pool[id] = {std::move(head), tailOf(tail), m_nextStamp++};
     m_index.insert(hash, id);
     return id;
 }
@@ -302,7 +301,7 @@ QString EntryListModel::addIfAbsent(const QString &entry, const QString &key)
 void EntryListModel::addParts(const HashedText &head, QStringView tail)
 {
     if (m_rule == KeyRule::PlayerName)
-        place(make(head.text, tail, head.hash));
+        place(make(head.keep(), tail, head.hash));
     else
         addParts(head.text, tail);
 }
@@ -315,7 +314,7 @@ SplitText EntryListModel::addPartsIfAbsent(const HashedText &head, QStringView t
     if (id != none)
         return partsOf(id);
     if (m_rule == KeyRule::PlayerName)
-        place(make(head.text, tail, hash));
+        place(make(head.keep(), tail, hash));
     else
         addParts(head.text, tail);
     return {};

@@ -112,12 +112,12 @@ private:
 
     struct Entry
     {
-        QString head;      // the key's text (the name), or the whole entry
+        SharedText head;   // the key's text (the name), or the whole entry
         quint32 tail = 0;  // the rest of the text, a number into m_tails; goneBit
         quint32 stamp = 0; // when it was added: equal entries keep that order
     };
     // An entry per listed player: the name shared, the rest a number.
-    static_assert(sizeof(Entry) <= 32);
+    static_assert(sizeof(Entry) <= 16);
     struct Tail
     {
         QString text;
@@ -163,9 +163,9 @@ private:
     int rowOfId(quint32 id) const;
     quint32 make(const QString &head, QStringView tail)
     {
-        return make(head, tail, hashOfKey(head));
+        return make(SharedText(head), tail, hashOfKey(head));
     }
-    quint32 make(const QString &head, QStringView tail, size_t hash);
+    quint32 make(SharedText head, QStringView tail, size_t hash);
     quint32 make(const QString &entry);
     void release(quint32 id);
     quint32 tailOf(QStringView text);

@@ -200,14 +200,15 @@ void PlayerLists::setplayercaptions()
 
 void PlayerLists::quarnAddUser(const QString &Text)
 {
-    // The record is read in place; the name is the one text made of it, shared by both lists
+    // The record is read in place; the name is the one text kept of it, shared by both lists
     // and the rooms tree.
     const PlayerRecordView record = parsePlayerRecordView(Text);
     if (record.name.isEmpty())
         return;
     countplayerupdate();
     const QString name = record.name.toString();
-    const HashedText key(name);
+    const SharedText kept(name);
+    const HashedText key(name, kept);
     if (!sameText(m_room, record.room))
         m_room = record.room.toString();
     const QString game = record.game.toString();

@@ -2,7 +2,9 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -178,4 +180,18 @@ FoldedSortKeys::Key FoldedSortKeys::key(const SplitText &text) const
         key.low = (key.low << 16) | units[unit + 4];
     }
     return key;
+}
+
+SharedText::SharedText(QStringView text)
+{
+    void *block = ::operator new(sizeof(Data) + size_t(text.size()) * sizeof(char16_t));
+    m_data = new (block) Data{text.size(), 1};
+    std::copy(text.utf16(), text.utf16() + text.size(), reinterpret_cast<char16_t *>(m_data + 1));
+}
+
+void SharedText::release() noexcept
+{
+    if (m_data && --m_data->holders == 0)
+        ::operator delete(m_data);
+    m_data = nullptr;
 }

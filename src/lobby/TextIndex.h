@@ -17,13 +17,69 @@
 // inside the lobby's room joins.
 size_t textHash(QStringView text);
 
+// A text kept by the lists and trees that hold a whole server's players, shared among them:
+// one allocation with a count of its holders, held through one pointer where a QString
+// handle takes three. Only the thread that made it touches it.
+class SharedText
+{
+public:
+    SharedText() = default;
+    // A copy of the text; never null, even when the text is empty.
+    explicit SharedText(QStringView text);
+    SharedText(const SharedText &other) noexcept : m_data(other.m_data)
+    {
+        if (m_data)
+            ++m_data->holders;
+    }
+    SharedText(SharedText &&other) noexcept : m_data(std::exchange(other.m_data, nullptr)) {}
+    SharedText &operator=(const SharedText &other) noexcept
+    {
+        SharedText(other).swap(*this);
+        return *this;
+    }
+    SharedText &operator=(SharedText &&other) noexcept
+    {
+        SharedText(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~SharedText() { release(); }
+    void swap(SharedText &other) noexcept { std::swap(m_data, other.m_data); }
+
+    bool isNull() const { return !m_data; }
+    QStringView view() const
+    {
+        return m_data ? QStringView(reinterpret_cast<const char16_t *>(m_data + 1), m_data->size)
+                      : QStringView();
+    }
+    operator QStringView() const { return view(); }
+    QString toString() const { return view().toString(); }
+
+private:
+    struct Data
+    {
+        qsizetype size;
+        quint32 holders;
+    };
+    void release() noexcept;
+
+    Data *m_data = nullptr;
+};
+
 // A text with its textHash, for a caller that hands one text to several indexes. It refers to
-// the text, which must outlive it: made and used within one call.
+// the text, which must outlive it: made and used within one call. With shared, the lists and
+// trees keep that copy of the text rather than each making its own.
 struct HashedText
 {
     explicit HashedText(const QString &text) : text(text), hash(textHash(text)) {}
+    HashedText(const QString &text, const SharedText &shared)
+        : text(text), hash(textHash(text)), shared(&shared)
+    {
+    }
+    // The text to keep: the shared copy, or a new one.
+    SharedText keep() const { return shared ? *shared : SharedText(text); }
     const QString &text;
     const size_t hash;
+    const SharedText *shared = nullptr;
 };
 
 // The same over the text folded as QString::compare(..., Qt::CaseInsensitive) folds it, so that

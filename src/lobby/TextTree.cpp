@@ -15,7 +15,7 @@
 
 TextTree::TextTree(QWidget *parent)
     : RowsView(1, parent), m_model(new TextTreeModel(this)),
-      m_root(new TextTreeNode(nullptr, QString(), TextIdIndex::none)), m_looks(1),
+      m_root(new TextTreeNode(nullptr, SharedText(), TextIdIndex::none)), m_looks(1),
       m_indentation(style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this))
 {
     m_root->m_branch = std::make_unique<TextTreeNode::Branch>();
@@ -41,10 +41,10 @@ TextTree::~TextTree()
     delete m_root;
 }
 
-bool TextTree::textLess(const QString &left, const QString &right)
+bool TextTree::textLess(QStringView left, QStringView right)
 {
     const int folded = compareIgnoringCase({left, {}}, {right, {}});
-    return folded != 0 ? folded < 0 : left < right;
+    return folded != 0 ? folded < 0 : left.compare(right) < 0;
 }
 
 bool TextTree::nodeLess(const TextTreeNode *left, const TextTreeNode *right)
@@ -145,7 +145,7 @@ void TextTree::releaseLook(quint16 look)
     m_freeLooks.push_back(look);
 }
 
-TextTreeNode *TextTree::makeNode(TextTreeNode *parent, const QString &text, const Look &look,
+TextTreeNode *TextTree::makeNode(TextTreeNode *parent, SharedText text, const Look &look,
                                  size_t hash)
 {
     TextTreeNode *above = parent ? parent : m_root;
@@ -160,7 +160,7 @@ TextTreeNode *TextTree::makeNode(TextTreeNode *parent, const QString &text, cons
         for (quint32 next = id + blockSize - 1; next > id; --next)
             m_freeIds.push_back(next);
     }
-    auto *node = new (slotAt(id)) TextTreeNode(above, text, id);
+    auto *node = new (slotAt(id)) TextTreeNode(above, std::move(text), id);
     if (!look.leaf)
         ++m_branchChanges;
     node->m_look = lookOf(look);
@@ -187,12 +187,12 @@ void TextTree::free(TextTreeNode *node)
 
 TextTreeNode *TextTree::addNode(TextTreeNode *parent, const QString &text, const Look &look)
 {
-    return makeNode(parent, text, look, textHash(text));
+    return makeNode(parent, SharedText(text), look, textHash(text));
 }
 
 TextTreeNode *TextTree::addNode(TextTreeNode *parent, const HashedText &text, const Look &look)
 {
-    return makeNode(parent, text.text, look, text.hash);
+    return makeNode(parent, text.keep(), look, text.hash);
 }
 
 TextTreeNode *TextTree::addNodeIfTextNew(TextTreeNode *parent, const QString &text,
@@ -206,7 +206,7 @@ TextTreeNode *TextTree::addNodeIfTextNew(TextTreeNode *parent, const HashedText 
 {
     if (firstWithText(text))
         return nullptr;
-    return makeNode(parent, text.text, look, text.hash);
+    return makeNode(parent, text.keep(), look, text.hash);
 }
 
 void TextTree::queue(TextTreeNode *parent)
@@ -284,7 +284,7 @@ void TextTree::joinWaiting(TextTreeNode *parent)
     const qsizetype shared = keys.shared();
     sortByFoldedKeys(sorted, [shared](const Fresh &a, const Fresh &b) {
         const int folded = compareIgnoringCase({a.node->m_text, {}}, {b.node->m_text, {}}, shared);
-        return folded != 0 ? folded < 0 : a.node->m_text.compare(b.node->m_text) < 0;
+        return folded != 0 ? folded < 0 : a.node->m_text.view().compare(b.node->m_text) < 0;
     });
     for (size_t at = 0; at < sorted.size(); ++at)
         waiting[at] = sorted[at].node;

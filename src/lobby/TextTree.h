@@ -17,13 +17,15 @@ class TextTreeModel;
 
 // A node of a TextTree: a text shown with a picture, plain or bold. Its text never changes.
 //
-// A room join brings a node per player, so a node is kept small (48 bytes, in blocks the tree
-// hands out): the text shares the caller's string, the picture is a number into the tree's
+// A room join brings a node per player, so a node is kept small (32 bytes, in blocks the tree
+// hands out): the text is shared with the player lists, the picture is a number into the tree's
 // table of looks, and only a node that gets nodes below it has room for them.
 class TextTreeNode
 {
 public:
-    QString text(int column = 0) const { return column == 0 ? m_text : QString(); }
+    QString text(int column = 0) const { return column == 0 ? m_text.toString() : QString(); }
+    // The same without a copy, valid while the node lives.
+    QStringView textView() const { return m_text; }
     // The node above, nullptr at the top level. A node that still waits to join the tree
     // (see TextTree) already knows the parent it waits under.
     TextTreeNode *parent() const;
@@ -64,14 +66,14 @@ private:
         qsizetype expandedChildren = 0; // children that are expanded
     };
 
-    TextTreeNode(TextTreeNode *parent, const QString &text, quint32 id)
-        : m_parent(parent), m_text(text), m_id(id)
+    TextTreeNode(TextTreeNode *parent, SharedText text, quint32 id)
+        : m_parent(parent), m_text(std::move(text)), m_id(id)
     {
     }
     TextTree *tree() const;
 
     TextTreeNode *m_parent; // the tree's hidden root for the top level; nullptr for the root
-    QString m_text;
+    SharedText m_text;
     std::unique_ptr<Branch> m_branch;
     quint16 m_look = 0; // the tree's table of looks: picture and icon
     quint8 m_flags = 0;
@@ -178,7 +180,7 @@ public:
     static TextTreeNode *nodeOf(const QModelIndex &index);
 
     // The order of siblings: by text ignoring case, then by exact text.
-    static bool textLess(const QString &left, const QString &right);
+    static bool textLess(QStringView left, QStringView right);
 
 signals:
     void itemActivated(TextTreeNode *node);
@@ -216,8 +218,7 @@ private:
     TextTreeNode::Branch &branchOf(TextTreeNode *node);
     void queue(TextTreeNode *parent);
     void unqueue(TextTreeNode *parent);
-    TextTreeNode *makeNode(TextTreeNode *parent, const QString &text, const Look &look,
-                           size_t hash);
+    TextTreeNode *makeNode(TextTreeNode *parent, SharedText text, const Look &look, size_t hash);
     // Deletes the node and everything below it, index entries included; with everything,
     // the caller empties the index and the lists itself (the whole tree goes).
     void destroy(TextTreeNode *node, bool everything = false);

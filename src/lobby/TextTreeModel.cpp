@@ -39,7 +39,7 @@ QVariant TextTreeModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return node->m_text;
+        return node->m_text.toString();
     case Qt::AccessibleDescriptionRole:
         if (!hasChildren(node))
             return {};

@@ -4,7 +4,7 @@
 #include <vector>
 
 // A room join makes a node per player: the node stays this small (see TextTreeNode).
-static_assert(sizeof(TextTreeNode) <= 48);
+static_assert(sizeof(TextTreeNode) <= 32);
 
 TextTree *TextTreeNode::tree() const
 {

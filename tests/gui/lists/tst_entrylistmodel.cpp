@@ -423,14 +423,15 @@ void TestEntryListModel::viewReadsToScreenReaders()
 
 void TestEntryListModel::entriesInPartsShareTheName()
 {
-    // A player's name is kept once: the list holds the caller's text, and hands back the parts
-    // of the entry already listed instead of adding a second.
+    // A player's name is kept once: the list holds the caller's shared copy, and hands back
+    // the parts of the entry already listed instead of adding a second.
     EntryListModel model(Rule::PlayerName);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QString name = QString::fromLatin1("amy");
-    QVERIFY(model.addPartsIfAbsent(HashedText(name), u":3:Room A:[]").head.isNull());
+    const SharedText kept(name);
+    QVERIFY(model.addPartsIfAbsent(HashedText(name, kept), u":3:Room A:[]").head.isNull());
     const SplitText parts = model.findParts("amy");
-    QCOMPARE(parts.head.data(), name.constData());
+    QCOMPARE(parts.head.data(), kept.view().data());
     QCOMPARE(parts.tail, u":3:Room A:[]");
     QCOMPARE(model.find("amy"), QString("amy:3:Room A:[]"));
     const SplitText again = model.addPartsIfAbsent(HashedText(QString("amy")), u":4:B:[]");

@@ -576,8 +576,8 @@ void TestPlayerLists::recordsAgainKeepTheirRows()
     // The name is one text, kept by both lists and both trees.
     const QChar *name = ui.lbnames->entries()->findParts("amy").head.data();
     QCOMPARE(ui.listbox_gameroom->entries()->findParts("amy").head.data(), name);
-    QCOMPARE(amy->text().constData(), name);
-    QCOMPARE(s.lobby.roomsTree().FindGameSubjectTreeNode("amy")->text().constData(), name);
+    QCOMPARE(amy->textView().data(), name);
+    QCOMPARE(s.lobby.roomsTree().FindGameSubjectTreeNode("amy")->textView().data(), name);
 
     // The same record again changes nothing: no row moves, the selection stays.
     s.lobby.show();

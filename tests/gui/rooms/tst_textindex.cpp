@@ -52,6 +52,7 @@ private slots:
     void idIndexBehavesLikeAMultiHash();
     void keySortMatchesAStableSort_data();
     void keySortMatchesAStableSort();
+    void sharedTextLivesWhileHeld();
 };
 
 void TestTextIndex::behavesLikeAHash_data()
@@ -312,6 +313,34 @@ void TestTextIndex::keySortMatchesAStableSort()
     for (const Item &item : items)
         sorted << item.at;
     QCOMPARE(sorted, expected);
+}
+
+void TestTextIndex::sharedTextLivesWhileHeld()
+{
+    // An empty text is a text: "found, empty" and "not there" stay apart.
+    QVERIFY(SharedText().isNull());
+    QVERIFY(SharedText().view().isNull());
+    const SharedText empty{QStringView(u"")};
+    QVERIFY(!empty.isNull());
+    QVERIFY(!empty.view().isNull());
+    QCOMPARE(empty.view().size(), 0);
+
+    // Every holder sees the one copy, and the last one to let go frees it.
+    auto *first = new SharedText(QStringView(u"zo\u00eb:\U0001F3B2"));
+    SharedText second = *first;
+    QCOMPARE(second.view().data(), first->view().data());
+    delete first;
+    QCOMPARE(second.toString(), QString::fromUtf16(u"zo\u00eb:\U0001F3B2"));
+    SharedText third;
+    third = second;
+    const SharedText &same = third;
+    third = same; // holds it still
+    SharedText moved = std::move(second);
+    QVERIFY(second.isNull());
+    QCOMPARE(moved.view().data(), third.view().data());
+    moved = SharedText(QStringView(u"other"));
+    QCOMPARE(third.toString(), QString::fromUtf16(u"zo\u00eb:\U0001F3B2"));
+    QCOMPARE(moved.toString(), QString("other"));
 }
 
 QTEST_MAIN(TestTextIndex)
