@@ -48,6 +48,11 @@ size_t EntryListModel::hashOfKey(QStringView key) const
     return m_rule == KeyRule::PlayerName ? textHash(key) : textHashIgnoringCase(key);
 }
 
+size_t EntryListModel::hashOfEntry(quint32 id) const
+{
+    return hashOfKey(m_pool[id].head);
+}
+
 bool EntryListModel::hasKey(quint32 id, QStringView key) const
 {
     const QStringView head = m_pool[id].head;
@@ -101,7 +106,7 @@ quint32 EntryListModel::tailOf(QStringView text)
         m_freeTails.pop_back();
     }
     m_tails[tail] = {text.toString(), 1};
-    m_tailIndex.insert(hash, tail);
+    m_tailIndex.insert(hash, tail, [this](quint32 id) { return textHash(m_tails[id].text); });
     return tail;
 }
 
@@ -109,7 +114,8 @@ void EntryListModel::releaseTail(quint32 tail)
 {
     if (tail == 0 || --m_tails[tail].uses > 0)
         return;
-    m_tailIndex.erase(textHash(m_tails[tail].text), tail);
+    m_tailIndex.erase(textHash(m_tails[tail].text), tail,
+                      [this](quint32 id) { return textHash(m_tails[id].text); });
     m_tails[tail].text = QString();
     m_freeTails.push_back(tail);
 }
@@ -126,7 +132,7 @@ quint32 EntryListModel::make(SharedText head, QStringView tail, size_t hash)
     if (m_index.isEmpty() && !m_batching)
         m_nextStamp = 0;
     m_pool[id] = {std::move(head), tailOf(tail), m_nextStamp++};
-    m_index.insert(hash, id);
+    m_index.insert(hash, id, [this](quint32 entry) { return hashOfEntry(entry); });
     return id;
 }
 
@@ -148,7 +154,7 @@ void EntryListModel::release(quint32 id)
 
 void EntryListModel::unlist(quint32 id)
 {
-    m_index.erase(hashOfKey(m_pool[id].head), id);
+    m_index.erase(hashOfEntry(id), id, [this](quint32 entry) { return hashOfEntry(entry); });
 }
 
 // Numbers the entries anew in row order once most numbers are free, so that the pool is not
@@ -166,7 +172,7 @@ void EntryListModel::packIfSparse()
         id = renumbered[id];
     }
     m_index.renumber([&renumbered](quint32 id) { return renumbered[id]; });
-    m_index.squeeze();
+    m_index.squeeze([this, &pool](quint32 entry) { return hashOfKey(pool[entry].head); });
     m_pool = std::move(pool);
     std::vector<quint32>().swap(m_free);
     m_rows.shrink_to_fit();

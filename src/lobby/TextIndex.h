@@ -229,11 +229,13 @@ void sortByFoldedKeys(std::vector<Item> &items, TieLess &&tieLess)
 }
 
 // An index from texts to items the caller keeps and numbers (32 bits), for the lists and
-// trees that hold a whole server's players. Each slot holds an item's number and the low 32
-// bits of its text's hash, 8 bytes, and the texts stay with the items: a look-up asks the
-// caller whether a numbered item has the text sought. Several items may share a text. Open
-// addressing with linear probing, deletion by shifting the following slots back; the table
-// holds at most four entries in five slots.
+// trees that hold a whole server's players. Each slot holds an item's number and one byte of
+// its text's hash (a tag that spares nearly every visit to an item whose text differs), 5
+// bytes, and the texts stay with the items: a look-up asks the caller whether a numbered item
+// has the text sought. Several items may share a text. Open addressing with linear probing,
+// deletion by shifting the following slots back; the table holds at most four entries in
+// five slots. Where slots move (growing, erasing), the index asks the caller for the hash of
+// an item's text (a call hashOf(id) -> size_t) rather than keeping it.
 class TextIdIndex
 {
 public:
@@ -244,16 +246,17 @@ public:
     // Empties the index and gives its memory back.
     void clear()
     {
-        std::vector<Slot>().swap(m_slots);
+        std::vector<quint32>().swap(m_ids);
+        std::vector<quint8>().swap(m_tags);
         m_size = 0;
     }
 
     // Files item id (not none) under the text whose textHash is hash.
-    void insert(size_t hash, quint32 id)
+    template <typename HashOf> void insert(size_t hash, quint32 id, HashOf &&hashOf)
     {
-        if ((m_size + 1) * 5 > qsizetype(m_slots.size()) * 4)
-            rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
-        place(quint32(hash), id);
+        if ((m_size + 1) * 5 > qsizetype(m_ids.size()) * 4)
+            rehash(m_ids.empty() ? 16 : m_ids.size() * 2, hashOf);
+        place(hash, id);
         ++m_size;
     }
 
@@ -264,73 +267,72 @@ public:
     {
         if (m_size == 0)
             return none;
-        const auto low = quint32(hash);
-        const size_t mask = m_slots.size() - 1;
-        size_t at = low & mask;
+        const quint8 tag = tagOf(hash);
+        const size_t mask = m_ids.size() - 1;
+        size_t at = hash & mask;
         if (from != none) {
-            for (; m_slots[at].id != from; at = (at + 1) & mask) {
-                if (m_slots[at].id == none)
+            for (; m_ids[at] != from; at = (at + 1) & mask) {
+                if (m_ids[at] == none)
                     return none;
             }
             at = (at + 1) & mask;
         }
         for (;; at = (at + 1) & mask) {
-            const Slot &slot = m_slots[at];
-            if (slot.id == none)
+            const quint32 id = m_ids[at];
+            if (id == none)
                 return none;
-            if (slot.hash == low && matches(slot.id))
-                return slot.id;
+            if (m_tags[at] == tag && matches(id))
+                return id;
         }
     }
 
     // Takes item id, filed under hash, out; false when it is not there.
-    bool erase(size_t hash, quint32 id)
+    template <typename HashOf> bool erase(size_t hash, quint32 id, HashOf &&hashOf)
     {
         if (m_size == 0)
             return false;
-        const size_t mask = m_slots.size() - 1;
-        size_t hole = quint32(hash) & mask;
-        for (; m_slots[hole].id != id; hole = (hole + 1) & mask) {
-            if (m_slots[hole].id == none)
+        const size_t mask = m_ids.size() - 1;
+        size_t hole = hash & mask;
+        for (; m_ids[hole] != id; hole = (hole + 1) & mask) {
+            if (m_ids[hole] == none)
                 return false;
         }
         // Pull back every following slot that may sit no earlier than the hole.
-        for (size_t at = (hole + 1) & mask; m_slots[at].id != none; at = (at + 1) & mask) {
-            const size_t home = m_slots[at].hash & mask;
+        for (size_t at = (hole + 1) & mask; m_ids[at] != none; at = (at + 1) & mask) {
+            const size_t home = hashOf(m_ids[at]) & mask;
             const bool stays =
                 hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
             if (!stays) {
-                m_slots[hole] = m_slots[at];
+                m_ids[hole] = m_ids[at];
+                m_tags[hole] = m_tags[at];
                 hole = at;
             }
         }
-        m_slots[hole] = Slot();
+        m_ids[hole] = none;
+        m_tags[hole] = 0;
         --m_size;
         return true;
     }
 
     // Gives back the slots beyond what the entries need (never while a walk of equal texts
     // through find(..., from) goes on: their order may change).
-    void squeeze()
+    template <typename HashOf> void squeeze(HashOf &&hashOf)
     {
-        if (m_slots.size() > slotsFor(m_size) * 2)
-            rehash(slotsFor(m_size));
+        if (m_ids.size() > slotsFor(m_size) * 2)
+            rehash(slotsFor(m_size), hashOf);
     }
 
     // Gives every item a new number (renumbered(id) -> id), as after the items are packed.
     template <typename Renumbered> void renumber(Renumbered &&renumbered)
     {
-        for (Slot &slot : m_slots)
-            if (slot.id != none)
-                slot.id = renumbered(slot.id);
+        for (quint32 &id : m_ids)
+            if (id != none)
+                id = renumbered(id);
     }
 
 private:
-    struct Slot
-    {
-        quint32 hash = 0;
-        quint32 id = none; // none: empty
-    };
+    // The byte of the hash the slots keep: the top one, as the low ones choose the slot.
+    static quint8 tagOf(size_t hash) { return quint8(quint64(hash) >> 56); }
 
     static size_t slotsFor(qsizetype entries)
     {
@@ -340,24 +342,27 @@ private:
         return count;
     }
 
-    void place(quint32 hash, quint32 id)
+    void place(size_t hash, quint32 id)
     {
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = m_ids.size() - 1;
         size_t at = hash & mask;
-        while (m_slots[at].id != none)
+        while (m_ids[at] != none)
             at = (at + 1) & mask;
-        m_slots[at] = {hash, id};
+        m_ids[at] = id;
+        m_tags[at] = tagOf(hash);
     }
 
-    void rehash(size_t count)
+    template <typename HashOf> void rehash(size_t count, HashOf &hashOf)
     {
-        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(count));
-        for (const Slot &slot : old)
-            if (slot.id != none)
-                place(slot.hash, slot.id);
+        const std::vector<quint32> old = std::exchange(m_ids, std::vector<quint32>(count, none));
+        m_tags.assign(count, 0);
+        for (const quint32 id : old)
+            if (id != none)
+                place(hashOf(id), id);
     }
 
-    std::vector<Slot> m_slots;
+    std::vector<quint32> m_ids; // none: empty
+    std::vector<quint8> m_tags;
     qsizetype m_size = 0;
 };
 

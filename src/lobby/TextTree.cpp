@@ -171,7 +171,7 @@ TextTreeNode *TextTree::makeNode(TextTreeNode *parent, SharedText text, const Lo
     branch.waiting.push_back(node);
     ++branch.waitingLeft;
     queue(above);
-    m_byText.insert(hash, id);
+    m_byText.insert(hash, id, [this](quint32 at) { return textHash(nodeAt(at)->m_text); });
     schedule();
     return node;
 }
@@ -415,7 +415,8 @@ void TextTree::destroy(TextTreeNode *node, bool everything)
         free(node);
         return;
     }
-    m_byText.erase(textHash(node->m_text), node->m_id);
+    m_byText.erase(textHash(node->m_text), node->m_id,
+                   [this](quint32 at) { return textHash(nodeAt(at)->m_text); });
     if (node->m_flags & TextTreeNode::ExpandOnJoin) {
         const auto at = std::find(m_toExpand.begin(), m_toExpand.end(), node);
         if (at != m_toExpand.end())
@@ -445,7 +446,8 @@ void TextTree::deleteNode(TextTreeNode *node)
             branch->waitingLeft = 0;
             unqueue(node);
         }
-        m_byText.erase(textHash(node->m_text), node->m_id);
+        m_byText.erase(textHash(node->m_text), node->m_id,
+                   [this](quint32 at) { return textHash(nodeAt(at)->m_text); });
         node->m_flags |= TextTreeNode::Deleted;
         --above.waitingLeft;
         // Below a parent that stays collapsed the waiting nodes may never join: the marked

@@ -210,6 +210,7 @@ void TestTextIndex::idIndexBehavesLikeAMultiHash()
     QList<QString> textOf;
     QMultiHash<QString, quint32> expected;
     TextIdIndex index;
+    const auto hashOf = [&textOf](quint32 id) { return textHash(textOf.at(id)); };
     auto itemsWith = [&](const QString &text) {
         QList<quint32> found;
         const auto matches = [&](quint32 id) { return textOf.at(id) == text; };
@@ -224,17 +225,17 @@ void TestTextIndex::idIndexBehavesLikeAMultiHash()
         if (random.bounded(3) != 0) {
             const auto id = quint32(textOf.size());
             textOf << text;
-            index.insert(textHash(text), id);
+            index.insert(textHash(text), id, hashOf);
             expected.insert(text, id);
         } else {
             QList<quint32> ids = expected.values(text);
             if (ids.isEmpty()) {
-                QVERIFY(!index.erase(textHash(text), 12345));
+                QVERIFY(!index.erase(textHash(text), 12345, hashOf));
                 continue;
             }
             const quint32 id = ids.at(random.bounded(int(ids.size())));
-            QVERIFY(index.erase(textHash(text), id));
-            QVERIFY(!index.erase(textHash(text), id));
+            QVERIFY(index.erase(textHash(text), id, hashOf));
+            QVERIFY(!index.erase(textHash(text), id, hashOf));
             expected.remove(text, id);
         }
         QCOMPARE(index.size(), expected.size());
@@ -244,7 +245,7 @@ void TestTextIndex::idIndexBehavesLikeAMultiHash()
             QCOMPARE(itemsWith(text), want);
         }
         if (step == 20000)
-            index.squeeze();
+            index.squeeze(hashOf);
     }
     for (const QString &text : expected.uniqueKeys()) {
         QList<quint32> want = expected.values(text);
