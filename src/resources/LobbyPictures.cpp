@@ -2,10 +2,13 @@
 
 #include "PictureDrawing.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cmath>
 
@@ -75,6 +78,82 @@ int inside(LobbyPictures::List list, int index)
     return index >= 0 && index < info(list).count ? index : 0;
 }
 
+// An icon drawn when it is asked for, at the size and pixel ratio asked: a screen at 2x gets
+// a sharp picture, and no memory goes to ratios no screen shows. What was drawn is kept in
+// the pixmap cache, which gives it back when memory is needed.
+class DrawnIconEngine : public QIconEngine
+{
+public:
+    DrawnIconEngine(LobbyPictures::List list, int index) : m_list(list), m_index(index) {}
+
+    QIconEngine *clone() const override { return new DrawnIconEngine(m_list, m_index); }
+    QString key() const override { return QStringLiteral("LobbyPictures"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {info(m_list).size}; }
+
+    // As a picture icon: its own size, or less to fit.
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const QSize own = info(m_list).size;
+        return own.width() <= size.width() && own.height() <= size.height()
+                   ? own
+                   : own.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // Fitted into size (device pixels) as actualSize fits it, drawn for the scale.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const QSize own = info(m_list).size;
+        if (size.isEmpty() || !(scale > 0))
+            return {};
+        const QSize fitted = actualSize((QSizeF(size) / scale).toSize(), mode, QIcon::Off);
+        if (fitted.isEmpty())
+            return {};
+        if (mode == QIcon::Active)
+            mode = QIcon::Normal;
+        const QString cacheKey = QStringLiteral("lobby-picture:%1:%2:%3x%4:%5:%6")
+                                     .arg(int(m_list))
+                                     .arg(m_index)
+                                     .arg(fitted.width())
+                                     .arg(fitted.height())
+                                     .arg(scale)
+                                     .arg(int(mode));
+        QPixmap pixmap;
+        if (QPixmapCache::find(cacheKey, &pixmap))
+            return pixmap;
+        QImage image = LobbyPictures::render(m_list, m_index, scale * fitted.width() / own.width());
+        image.setDevicePixelRatio(scale);
+        pixmap = QPixmap::fromImage(std::move(image));
+        if (mode != QIcon::Normal) {
+            if (const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+                QStyleOption option;
+                option.palette = QGuiApplication::palette();
+                pixmap = app->style()->generatedIconPixmap(mode, pixmap, &option);
+            }
+        }
+        QPixmapCache::insert(cacheKey, pixmap);
+        return pixmap;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QPixmap pixmap = scaledPixmap(rect.size() * scale, mode, state, scale);
+        const QSize shown = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+        painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, shown, rect),
+                            pixmap);
+    }
+
+private:
+    LobbyPictures::List m_list;
+    int m_index;
+};
+
 } // namespace
 
 int LobbyPictures::count(List list)
@@ -109,16 +188,8 @@ QIcon LobbyPictures::icon(List list, int index)
 {
     index = inside(list, index);
     QIcon &icon = cache().icons[key(list, index)];
-    if (icon.isNull()) {
-        QList<qreal> ratios{1.0, 2.0};
-        if (const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            const qreal screenRatio = app->devicePixelRatio();
-            if (screenRatio > 2.0)
-                ratios.append(screenRatio);
-        }
-        for (const qreal ratio : ratios)
-            icon.addPixmap(QPixmap::fromImage(render(list, index, ratio)));
-    }
+    if (icon.isNull())
+        icon = QIcon(new DrawnIconEngine(list, index));
     return icon;
 }
 
