@@ -179,6 +179,8 @@ public:
     QModelIndex indexOf(TextTreeNode *node) const;
     static TextTreeNode *nodeOf(const QModelIndex &index);
 
+    void doItemsLayout() override;
+
     // The order of siblings: by text ignoring case, then by exact text.
     static bool textLess(QStringView left, QStringView right);
 
@@ -188,7 +190,6 @@ signals:
     void itemCollapsed(TextTreeNode *node);
 
 protected:
-    void doItemsLayout() override;
     int measureContentWidth() override;
     void paintRow(QPainter &painter, QStyleOptionViewItem &option,
                   const QModelIndex &index) override;

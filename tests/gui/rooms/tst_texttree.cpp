@@ -7,8 +7,11 @@
 #include <QAccessible>
 #include <QFont>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <malloc.h>
 
 namespace {
 
@@ -89,6 +92,10 @@ private slots:
     void firstFollowsTheTreeOrder();
     void clearWithNodesWaiting();
     void randomChangesKeepTheModelWhole();
+    void viewOpensAndClosesRows_data();
+    void viewOpensAndClosesRows();
+    void viewReadsToScreenReaders();
+    void bigRoomLaysOutByArithmetic();
 };
 
 void TestTextTree::burstsJoinInOrder_data()
@@ -470,6 +477,166 @@ void TestTextTree::randomChangesKeepTheModelWhole()
             tree.expandItem(at);
         QCOMPARE(withoutParents(shownChildTexts(tree, parent)), want);
     }
+}
+
+// A shown tree: two rooms with players, the first open, a game with a player inside it.
+struct ShownTree
+{
+    TextTree tree;
+    TextTreeNode *dice = nullptr;
+    TextTreeNode *word = nullptr;
+    TextTreeNode *game = nullptr;
+
+    ShownTree()
+    {
+        dice = tree.addNode(nullptr, "Dice", plain());
+        word = tree.addNode(nullptr, "Word", plain());
+        for (const char *name : {"amy", "bob"})
+            tree.addNode(dice, name, {1, {}, false, true});
+        game = tree.addNode(dice, "a game", plain());
+        tree.addNode(game, "cat", {1, {}, false, true});
+        tree.addNode(word, "dan", {1, {}, false, true});
+        tree.settle();
+        tree.expandItem(dice);
+        tree.resize(240, 200);
+        tree.show();
+    }
+    QPoint centreOf(TextTreeNode *node) { return tree.visualItemRect(node).center(); }
+    // The middle of the mark that opens and closes a node.
+    QPoint markOf(TextTreeNode *node)
+    {
+        const QRect row = tree.visualRect(tree.indexOf(node));
+        const int level = tree.indexOf(node).data(TextTree::DepthRole).toInt() + 1;
+        return {row.left() + (level - 1) * tree.indentation() + tree.indentation() / 2,
+                row.center().y()};
+    }
+};
+
+void TestTextTree::viewOpensAndClosesRows_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList open{"Dice", " a game", " amy", " bob", "Word"};
+    QTest::newRow("a click on a closed mark opens")
+        << "click mark game" << QStringList{"Dice", " a game", "  cat", " amy", " bob", "Word"};
+    QTest::newRow("a click on an open mark closes") << "click mark dice" << QStringList{"Dice", "Word"};
+    QTest::newRow("a click on the text leaves it") << "click text game" << open;
+    QTest::newRow("a double-click on the text opens")
+        << "double-click text word" << QStringList{"Dice", " a game", " amy", " bob", "Word", " dan"};
+    QTest::newRow("Right opens, Right again goes in, Left goes out, Left closes")
+        << "keys game" << QStringList{"Dice", " a game", " amy", " bob", "Word"};
+    QTest::newRow("Left on an open node closes it") << "Left dice" << QStringList{"Dice", "Word"};
+    QTest::newRow("plus and minus") << "plus word" << QStringList{"Dice", " a game", " amy", " bob", "Word", " dan"};
+    QTest::newRow("a player far down is scrolled to and shown")
+        << "scroll to cat" << QStringList{"Dice", " a game", "  cat", " amy", " bob", "Word"};
+}
+
+void TestTextTree::viewOpensAndClosesRows()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, rows);
+    ShownTree t;
+    TextTree &tree = t.tree;
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QAbstractItemModelTester tester(tree.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy expanded(&tree, &TextTree::itemExpanded);
+    QSignalSpy collapsed(&tree, &TextTree::itemCollapsed);
+    QSignalSpy activated(&tree, &TextTree::itemActivated);
+    QWidget *viewport = tree.viewport();
+    if (how == "click mark game") {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, t.markOf(t.game));
+        QCOMPARE(expanded.size(), 1);
+        QCOMPARE(expanded.at(0).at(0).value<TextTreeNode *>(), t.game);
+    } else if (how == "click mark dice") {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, t.markOf(t.dice));
+        QCOMPARE(collapsed.size(), 1);
+    } else if (how == "click text game") {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, t.centreOf(t.game));
+        QCOMPARE(tree.currentItem(), t.game);
+    } else if (how == "double-click text word") {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, t.centreOf(t.word));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, t.centreOf(t.word));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).value<TextTreeNode *>(), t.word);
+    } else if (how == "keys game") {
+        tree.setFocus();
+        tree.setCurrentItem(t.game);
+        QTest::keyClick(&tree, Qt::Key_Right);
+        QVERIFY(t.game->isExpanded());
+        QTest::keyClick(&tree, Qt::Key_Right);
+        QCOMPARE(tree.currentItem()->text(), QString("cat"));
+        QTest::keyClick(&tree, Qt::Key_Left);
+        QCOMPARE(tree.currentItem(), t.game);
+        QTest::keyClick(&tree, Qt::Key_Left);
+        QVERIFY(!t.game->isExpanded());
+        QCOMPARE(tree.currentItem(), t.game);
+    } else if (how == "Left dice") {
+        tree.setFocus();
+        tree.setCurrentItem(t.dice);
+        QTest::keyClick(&tree, Qt::Key_Left);
+        QCOMPARE(tree.currentItem(), t.dice);
+    } else if (how == "plus word") {
+        tree.setFocus();
+        tree.setCurrentItem(t.word);
+        QTest::keyClick(&tree, Qt::Key_Plus);
+        QVERIFY(t.word->isExpanded());
+        QTest::keyClick(&tree, Qt::Key_Minus);
+        QVERIFY(!t.word->isExpanded());
+        QTest::keyClick(&tree, Qt::Key_Plus);
+    } else if (how == "scroll to cat") {
+        tree.collapseItem(t.dice);
+        tree.scrollToItem(tree.first("cat"));
+        QVERIFY(tree.visualItemRect(tree.first("cat")).intersects(viewport->rect()));
+    }
+    QCOMPARE(shownRows(tree), rows);
+}
+
+void TestTextTree::viewReadsToScreenReaders()
+{
+    // A screen reader reads the rows as a list: each row's text, and whether a node is open.
+    ShownTree t;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&t.tree);
+    QVERIFY(view);
+    QAccessibleTableInterface *table = view->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name), QString("amy"));
+    QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Description), QString("expanded"));
+    QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Description), QString("collapsed"));
+    QCOMPARE(table->cellAt(4, 0)->text(QAccessible::Description), QString("collapsed"));
+    QVERIFY(table->cellAt(2, 0)->text(QAccessible::Description).isEmpty());
+    t.tree.expandItem(t.word);
+    QCOMPARE(table->rowCount(), 6);
+    QCOMPARE(table->cellAt(5, 0)->text(QAccessible::Name), QString("dan"));
+}
+
+void TestTextTree::bigRoomLaysOutByArithmetic()
+{
+    // A room of a whole server's players, open: laying the tree out keeps nothing per row,
+    // and a row far down is found by a sum.
+    TextTree tree;
+    TextTreeNode *room = tree.addNode(nullptr, "Room", plain());
+    tree.addNode(nullptr, "Zed", plain());
+    tree.resize(240, 200);
+    tree.doItemsLayout(); // the fonts and the style are set up once, before the measuring
+    for (int i = 0; i < 100000; ++i)
+        tree.addNode(room, QStringLiteral("p%1").arg(i, 6, 10, QChar(u'0')), {1, {}, false, true});
+    tree.settle();
+    tree.expandItem(room);
+    // Less than two bytes a row, all told (QTreeView kept over forty for each row it showed).
+    const size_t before = mallinfo2().uordblks;
+    tree.doItemsLayout();
+    const size_t after = mallinfo2().uordblks;
+    QVERIFY2(after < before + 200000, qPrintable(QString::number(qint64(after - before))));
+    QCOMPARE(tree.model()->rowCount(), 100002);
+    QCOMPARE(tree.model()->index(70001, 0).data().toString(), QString("p070000"));
+    QCOMPARE(tree.model()->index(100001, 0).data().toString(), QString("Zed"));
+    QCOMPARE(tree.indexOf(tree.first("p099999")).row(), 100000);
+    tree.scrollToItem(tree.first("p070000"));
+    const QScrollBar *bar = tree.verticalScrollBar();
+    QVERIFY(bar->value() <= 70001);
+    QVERIFY2(bar->value() + bar->pageStep() > 70001, qPrintable(QString::number(bar->value())));
 }
 
 QTEST_MAIN(TestTextTree)
