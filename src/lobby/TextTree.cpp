@@ -683,12 +683,12 @@ void TextTree::setNodeExpanded(TextTreeNode *node, bool expanded)
         emit itemExpanded(node);
         return;
     }
-    // The current row, when it goes out of sight below the node, moves up to it.
-    if (TextTreeNode *current = currentItem()) {
+    // A current row that goes out of sight below the node moves up to it (the selection
+    // model would take the row below), and a selected one is no longer selected.
+    if (const TextTreeNode *current = currentItem()) {
         for (const TextTreeNode *at = current->m_parent; at; at = at->m_parent) {
             if (at == node) {
-                selectionModel()->setCurrentIndex(indexOf(node),
-                                                  QItemSelectionModel::ClearAndSelect);
+                selectionModel()->setCurrentIndex(indexOf(node), QItemSelectionModel::NoUpdate);
                 break;
             }
         }

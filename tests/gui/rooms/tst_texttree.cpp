@@ -549,8 +549,12 @@ void TestTextTree::viewOpensAndClosesRows()
         QCOMPARE(expanded.size(), 1);
         QCOMPARE(expanded.at(0).at(0).value<TextTreeNode *>(), t.game);
     } else if (how == "click mark dice") {
+        tree.setCurrentItem(tree.first("amy"));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, t.markOf(t.dice));
         QCOMPARE(collapsed.size(), 1);
+        // The current row, gone out of sight, moves up to the node closed.
+        QCOMPARE(tree.currentItem(), t.dice);
+        QVERIFY(!tree.selectedNode());
     } else if (how == "click text game") {
         QTest::mouseClick(viewport, Qt::LeftButton, {}, t.centreOf(t.game));
         QCOMPARE(tree.currentItem(), t.game);
