@@ -92,6 +92,7 @@ private slots:
     void firstFollowsTheTreeOrder();
     void clearWithNodesWaiting();
     void randomChangesKeepTheModelWhole();
+    void manyNodesOpenTogether();
     void viewOpensAndClosesRows_data();
     void viewOpensAndClosesRows();
     void viewReadsToScreenReaders();
@@ -477,6 +478,40 @@ void TestTextTree::randomChangesKeepTheModelWhole()
             tree.expandItem(at);
         QCOMPARE(withoutParents(shownChildTexts(tree, parent)), want);
     }
+}
+
+void TestTextTree::manyNodesOpenTogether()
+{
+    // A join hosting many games, each opened as it arrives: they open in one change, the rows
+    // come out whole, and the current row stays on its node.
+    TextTree tree;
+    QAbstractItemModelTester tester(tree.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TextTreeNode *keep = tree.addNode(nullptr, "m keep", plain());
+    tree.settle();
+    tree.setCurrentItem(keep);
+    QSignalSpy expanded(&tree, &TextTree::itemExpanded);
+    QStringList rows;
+    for (int i = 0; i < 20; ++i) {
+        const QString game = QStringLiteral("g%1").arg(i, 2, 10, QChar(u'0'));
+        TextTreeNode *node = tree.addNode(nullptr, game, {-1, {}, true, false, true});
+        tree.addNode(node, "host" + game, {1, {}, false, true});
+        tree.addNode(node, "guest" + game, {1, {}, false, true});
+        rows << game << " guest" + game << " host" + game;
+    }
+    rows << "m keep";
+    QCoreApplication::processEvents();
+    QCOMPARE(expanded.size(), 20);
+    QCOMPARE(shownRows(tree), rows);
+    QCOMPARE(tree.currentItem(), keep);
+    QCOMPARE(tree.currentIndex().row(), 60);
+    // One game closes and goes: the rows after it move up.
+    tree.collapseItem(tree.first("g03"));
+    tree.deleteNode(tree.first("g04"));
+    rows.remove(rows.indexOf("g04"), 3);
+    rows.remove(rows.indexOf("g03") + 1, 2);
+    QCOMPARE(shownRows(tree), rows);
+    QCOMPARE(tree.currentIndex().row(), 55);
 }
 
 // A shown tree: two rooms with players, the first open, a game with a player inside it.
