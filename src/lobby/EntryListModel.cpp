@@ -53,6 +53,11 @@ size_t EntryListModel::hashOfEntry(quint32 id) const
     return hashOfKey(m_pool[id].head);
 }
 
+size_t EntryListModel::hashOfTail(quint32 tail) const
+{
+    return textHash(m_tails[tail].text);
+}
+
 bool EntryListModel::hasKey(quint32 id, QStringView key) const
 {
     const QStringView head = m_pool[id].head;
@@ -106,7 +111,7 @@ quint32 EntryListModel::tailOf(QStringView text)
         m_freeTails.pop_back();
     }
     m_tails[tail] = {text.toString(), 1};
-    m_tailIndex.insert(hash, tail, [this](quint32 id) { return textHash(m_tails[id].text); });
+    m_tailIndex.insert(hash, tail, [this](quint32 id) { return hashOfTail(id); });
     return tail;
 }
 
@@ -114,8 +119,7 @@ void EntryListModel::releaseTail(quint32 tail)
 {
     if (tail == 0 || --m_tails[tail].uses > 0)
         return;
-    m_tailIndex.erase(textHash(m_tails[tail].text), tail,
-                      [this](quint32 id) { return textHash(m_tails[id].text); });
+    m_tailIndex.erase(hashOfTail(tail), tail, [this](quint32 id) { return hashOfTail(id); });
     m_tails[tail].text = QString();
     m_freeTails.push_back(tail);
 }

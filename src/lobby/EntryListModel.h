@@ -154,7 +154,9 @@ private:
     QString textOf(quint32 id) const;
     bool less(quint32 left, quint32 right) const;
     size_t hashOfKey(QStringView key) const;
+    // The hashes the text indexes file an entry and a rest under.
     size_t hashOfEntry(quint32 id) const;
+    size_t hashOfTail(quint32 tail) const;
     bool hasKey(quint32 id, QStringView key) const;
     // The key's text of an entry and where its rest starts.
     qsizetype headLength(QStringView entry) const;

@@ -63,6 +63,11 @@ TextTreeNode *TextTree::nodeAt(quint32 id) const
     return std::launder(static_cast<TextTreeNode *>(slotAt(id)));
 }
 
+size_t TextTree::hashOfNode(quint32 id) const
+{
+    return textHash(nodeAt(id)->m_text);
+}
+
 bool TextTree::isJoined(const TextTreeNode *node) const
 {
     for (const TextTreeNode *at = node; at != m_root; at = at->m_parent)
@@ -167,7 +172,7 @@ TextTreeNode *TextTree::makeNode(TextTreeNode *parent, SharedText text, const Lo
     branch.waiting.push_back(node);
     ++branch.waitingLeft;
     queue(above);
-    m_byText.insert(hash, id, [this](quint32 at) { return textHash(nodeAt(at)->m_text); });
+    m_byText.insert(hash, id, [this](quint32 at) { return hashOfNode(at); });
     schedule();
     return node;
 }
@@ -411,8 +416,8 @@ void TextTree::destroy(TextTreeNode *node, bool everything)
         free(node);
         return;
     }
-    m_byText.erase(textHash(node->m_text), node->m_id,
-                   [this](quint32 at) { return textHash(nodeAt(at)->m_text); });
+    m_byText.erase(hashOfNode(node->m_id), node->m_id,
+                   [this](quint32 at) { return hashOfNode(at); });
     if (node->m_flags & TextTreeNode::ExpandOnJoin) {
         const auto at = std::find(m_toExpand.begin(), m_toExpand.end(), node);
         if (at != m_toExpand.end())
@@ -442,8 +447,8 @@ void TextTree::deleteNode(TextTreeNode *node)
             branch->waitingLeft = 0;
             unqueue(node);
         }
-        m_byText.erase(textHash(node->m_text), node->m_id,
-                   [this](quint32 at) { return textHash(nodeAt(at)->m_text); });
+        m_byText.erase(hashOfNode(node->m_id), node->m_id,
+                   [this](quint32 at) { return hashOfNode(at); });
         node->m_flags |= TextTreeNode::Deleted;
         --above.waitingLeft;
         // Below a parent that stays collapsed the waiting nodes may never join: the marked

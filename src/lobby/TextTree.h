@@ -227,6 +227,8 @@ private:
     void free(TextTreeNode *node);
     void *slotAt(quint32 id) const;
     TextTreeNode *nodeAt(quint32 id) const;
+    // The hash the text index files a node's text under.
+    size_t hashOfNode(quint32 id) const;
     quint16 lookOf(const Look &look);
     void releaseLook(quint16 look);
     QList<int> pathOf(const TextTreeNode *node) const;
